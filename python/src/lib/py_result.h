@@ -1,0 +1,57 @@
+// How fallible steps of the module report failure.
+//
+// A step that fails leaves its Python exception pending in the interpreter's error indicator
+// and returns PyErr. The caller either hands the PyErr on unchanged or takes the pending
+// exception out (to replace or drop it). Nothing is thrown for Python errors.
+//
+// Internal faults (broken invariants, interpreter calls that must not fail) are thrown as
+// InternalFault and turned into the internal-fault exception by the entry guard; heap
+// exhaustion surfaces as std::bad_alloc and becomes MemoryError there. Neither ever crosses
+// into CPython.
+#pragma once
+
+#include <Python.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace morlit::py {
+
+struct [[nodiscard]] PyErr {};
+
+template <class T>
+class [[nodiscard]] PyResult {
+ public:
+  PyResult(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
+  PyResult(PyErr) {}                                // NOLINT: implicit by design
+
+  bool ok() const { return value_.has_value(); }
+  T& value() { return *value_; }
+  const T& value() const { return *value_; }
+  T take() { return std::move(*value_); }
+
+ private:
+  std::optional<T> value_;
+};
+
+// Success without a value.
+struct Ok {};
+using PyStatus = PyResult<Ok>;
+
+// Sets a pending exception of the given type with a message of explicit length (the text may
+// hold NUL) and returns PyErr.
+PyErr raise_error(PyObject* type, std::string_view message);
+
+// Thrown for internal faults; the entry guard reports it and raises the internal-fault type.
+struct InternalFault {
+  std::string text;
+};
+
+// Reports the fault on standard error (with the source location) and throws InternalFault.
+[[noreturn]] void internal_fault(std::string text, const char* file, int line);
+
+}  // namespace morlit::py
+
+#define MORLIT_INTERNAL_FAULT(text) ::morlit::py::internal_fault((text), __FILE__, __LINE__)
