@@ -27,9 +27,9 @@
 namespace morlit {
 
 template <Element S, Element T>
-  requires(has_engine_loop<S, T>())
-CastResult cast_slice(const void* src, std::size_t src_count, void* dst, std::size_t dst_count,
-                      const CastOptions<S, T>& options) {
+requires(has_engine_loop<S, T>()) CastResult
+    cast_slice(const void* src, std::size_t src_count, void* dst, std::size_t dst_count,
+               const CastOptions<S, T>& options) {
   const std::size_t n = src_count < dst_count ? src_count : dst_count;
   constexpr PairKind kind = pair_kind<S, T>();
   if constexpr (kind == PairKind::IntToInt) {
@@ -45,9 +45,9 @@ CastResult cast_slice(const void* src, std::size_t src_count, void* dst, std::si
 }
 
 template <Element S, Element T>
-  requires(!has_engine_loop<S, T>())
-void cast_slice_direct(const void* src, std::size_t src_count, void* dst, std::size_t dst_count,
-                       const ScalarMap<S, T>& map) {
+requires(!has_engine_loop<S, T>()) void cast_slice_direct(const void* src, std::size_t src_count,
+                                                          void* dst, std::size_t dst_count,
+                                                          const ScalarMap<S, T>& map) {
   const std::size_t n = src_count < dst_count ? src_count : dst_count;
   cast_slice_exact<S, T>(src, n, dst, map);
 }

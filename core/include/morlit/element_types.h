@@ -15,11 +15,11 @@ namespace morlit {
 template <class T>
 struct ElementTraits;
 
-#define MORLIT_DEFINE_ELEMENT(type, dtype_name, is_float_type)  \
-  template <>                                                   \
-  struct ElementTraits<type> {                                  \
-    static constexpr std::string_view name = dtype_name;       \
-    static constexpr bool is_float = is_float_type;             \
+#define MORLIT_DEFINE_ELEMENT(type, dtype_name, is_float_type)      \
+  template <>                                                       \
+  struct ElementTraits<type> {                                      \
+    static constexpr std::string_view name = dtype_name;            \
+    static constexpr bool is_float = is_float_type;                 \
     static constexpr int bits = static_cast<int>(sizeof(type) * 8); \
   };
 
@@ -54,7 +54,9 @@ constexpr void for_each_element_type(F&& f) {
 }
 
 template <class T>
-concept Element = requires { ElementTraits<T>::name; };
+concept Element = requires {
+  ElementTraits<T>::name;
+};
 
 template <class T>
 concept IntegerElement = Element<T> && !ElementTraits<T>::is_float;

@@ -16,9 +16,15 @@ struct Float16 {
 
 static_assert(sizeof(Float16) == 2 && alignof(Float16) == 2);
 
-constexpr bool f16_is_nan(Float16 x) { return (x.bits & 0x7FFFu) > 0x7C00u; }
-constexpr bool f16_is_inf(Float16 x) { return (x.bits & 0x7FFFu) == 0x7C00u; }
-constexpr bool f16_is_zero(Float16 x) { return (x.bits & 0x7FFFu) == 0; }
+constexpr bool f16_is_nan(Float16 x) {
+  return (x.bits & 0x7FFFu) > 0x7C00u;
+}
+constexpr bool f16_is_inf(Float16 x) {
+  return (x.bits & 0x7FFFu) == 0x7C00u;
+}
+constexpr bool f16_is_zero(Float16 x) {
+  return (x.bits & 0x7FFFu) == 0;
+}
 
 // Conversions. Every narrowing rounds once, to nearest with ties to even, overflowing to an
 // infinity and keeping NaNs quiet with their sign and leading payload bits.

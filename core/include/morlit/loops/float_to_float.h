@@ -1,0 +1,69 @@
+// Between float types: the three narrowings round under the caller's mode and report a finite
+// value that overflows to an infinity (stored as that infinity under clamp); the widenings and
+// float16 to float16 are exact.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+
+#include "morlit/cast_error.h"
+#include "morlit/cast_options.h"
+#include "morlit/kernels.h"
+#include "morlit/loops/element_loop.h"
+#include "morlit/loops/float_values.h"
+#include "morlit/loops/rounding.h"
+
+namespace morlit {
+
+template <FloatElement S, FloatElement T>
+constexpr bool is_float_narrowing() {
+  return sizeof(T) < sizeof(S);
+}
+
+template <FloatElement S, FloatElement T, RoundingMode rounding, bool clamp>
+inline CastResult narrow_float_element(S x, T& out) {
+  T f = round_to_nearest<T>(x);
+  if (is_nan(x)) {
+    out = f;
+    return std::nullopt;
+  }
+  const double s = to_double(x);
+  if constexpr (rounding != RoundingMode::NearestEven) f = apply_rounding_mode(f, s, rounding);
+  if (!clamp && is_inf(f) && !is_inf(x)) {
+    constexpr double bound = largest_finite<T>();
+    return CastError::out_of_range(s, -bound, bound);
+  }
+  out = f;
+  return std::nullopt;
+}
+
+template <FloatElement S, FloatElement T>
+CastResult cast_slice_float_to_float(const void* src, std::size_t n, void* dst,
+                                     const CastOptions<S, T>& options) {
+  if constexpr (!is_float_narrowing<S, T>()) {
+    // Exact; float16 to float16 keeps every pattern, signalling NaNs included.
+    convert_elements<S, T>(src, n, dst, options.scalar_map,
+                           [](S x) { return round_to_nearest<T>(x); });
+    return std::nullopt;
+  } else {
+    // Wrap has no meaning between float types: like an absent mode, it reports the overflow.
+    const bool clamp = options.out_of_range == OutOfRangeMode::Clamp;
+    if constexpr (std::is_same_v<S, double> && std::is_same_v<T, float>) {
+      if (options.scalar_map.empty() && options.rounding == RoundingMode::NearestEven) {
+        return simd_float64_to_float32(src, n, dst, n, !clamp);
+      }
+    }
+    return with_rounding_mode(options.rounding, [&]<RoundingMode rounding>() {
+      if (clamp) {
+        return try_convert_elements<S, T>(src, n, dst, options.scalar_map, [](S x, T& out) {
+          return narrow_float_element<S, T, rounding, true>(x, out);
+        });
+      }
+      return try_convert_elements<S, T>(src, n, dst, options.scalar_map, [](S x, T& out) {
+        return narrow_float_element<S, T, rounding, false>(x, out);
+      });
+    });
+  }
+}
+
+}  // namespace morlit
