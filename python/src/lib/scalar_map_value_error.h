@@ -1,0 +1,19 @@
+// The TypeErrors for a scalar-map key or value that does not convert to its element type.
+//
+// Both are called right after the extraction failed, with its exception still pending. They
+// take and drop that exception (it never becomes the cause or context of the new error),
+// describe the object by its repr (its str when repr raises) and raise the TypeError.
+#pragma once
+
+#include <Python.h>
+
+#include <string_view>
+
+#include "py_result.h"
+
+namespace morlit::py {
+
+PyErr source_value_error(PyObject* key, std::string_view source_name);
+PyErr target_value_error(PyObject* value, std::string_view target_name);
+
+}  // namespace morlit::py
