@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the host (Debian 12) needs to build and test: native and AArch64 cross
+# compilers, qemu-user to run AArch64 tests, debootstrap for the reference root, GoogleTest
+# sources, and Debian's Python 3.11 with NumPy, pytest and hypothesis (/usr/bin/python3).
+# Does nothing, quickly, when everything is installed; runs apt-get update only when it must.
+set -euo pipefail
+
+packages=(
+  debootstrap qemu-user g++ g++-aarch64-linux-gnu cmake ninja-build libgtest-dev googletest
+  python3-numpy python3-pytest python3-hypothesis python3-dev util-linux
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
+  [[ $status == ii* ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "setup-host: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt-get -q update
+apt-get -q -y install --no-install-recommends "${packages[@]}" </dev/null
