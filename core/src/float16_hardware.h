@@ -1,0 +1,78 @@
+// The hardware float16 forms. MORLIT_FP16_HARDWARE_FORMS is 1 where they exist; they may be
+// called only when the processor reports the feature (see float16_form.h).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "morlit/float16.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MORLIT_FP16_HARDWARE_FORMS 1
+#define MORLIT_FP16_HARDWARE_NARROWS_F64 0
+
+namespace morlit::hw {
+// F16C converts only; float32 does the arithmetic, which for float16 operands still gives the
+// correctly rounded sum.
+float f16_to_f32(Float16 x);
+double f16_to_f64(Float16 x);
+Float16 f32_to_f16(float x);
+Float16 f16_add(Float16 a, Float16 b);
+Float16 f16_sub(Float16 a, Float16 b);
+}  // namespace morlit::hw
+
+#elif defined(__aarch64__) && (defined(__GNUC__) || defined(__clang__))
+#define MORLIT_FP16_HARDWARE_FORMS 1
+#define MORLIT_FP16_HARDWARE_NARROWS_F64 1
+
+#include <arm_fp16.h>
+
+// Half-precision arithmetic needs FEAT_FP16; the conversions are in every AArch64 processor.
+#if defined(__ARM_FEATURE_FP16_SCALAR_ARITHMETIC)
+#define MORLIT_FP16_ARITHMETIC_TARGET
+#else
+#define MORLIT_FP16_ARITHMETIC_TARGET __attribute__((target("arch=armv8.2-a+fp16")))
+#endif
+
+namespace morlit::hw {
+
+inline __fp16 to_half(Float16 x) {
+  __fp16 h;
+  std::memcpy(&h, &x.bits, sizeof h);
+  return h;
+}
+
+inline Float16 from_half(__fp16 h) {
+  Float16 x;
+  std::memcpy(&x.bits, &h, sizeof h);
+  return x;
+}
+
+inline float f16_to_f32(Float16 x) {
+  return static_cast<float>(to_half(x));
+}
+inline double f16_to_f64(Float16 x) {
+  return static_cast<double>(to_half(x));
+}
+inline Float16 f32_to_f16(float x) {
+  return from_half(static_cast<__fp16>(x));
+}
+// FCVT from double rounds once, unlike a trip through float.
+inline Float16 f64_to_f16(double x) {
+  return from_half(static_cast<__fp16>(x));
+}
+
+MORLIT_FP16_ARITHMETIC_TARGET inline Float16 f16_add(Float16 a, Float16 b) {
+  return from_half(vaddh_f16(to_half(a), to_half(b)));
+}
+
+MORLIT_FP16_ARITHMETIC_TARGET inline Float16 f16_sub(Float16 a, Float16 b) {
+  return from_half(vsubh_f16(to_half(a), to_half(b)));
+}
+
+}  // namespace morlit::hw
+
+#else
+#define MORLIT_FP16_HARDWARE_FORMS 0
+#define MORLIT_FP16_HARDWARE_NARROWS_F64 0
+#endif
