@@ -19,9 +19,11 @@ if [[ -f python/CMakeLists.txt && -f examples/demo.py ]]; then
 fi
 
 exec scripts/reference-root.sh bash -euc '
+  if ! compgen -G "core/bench/*.cpp" >/dev/null; then
+    echo "demo: nothing to demonstrate yet (no program in core/bench)" >&2
+    exit 1
+  fi
   cmake -S . -B build/reference-core -G Ninja -DMORLIT_BUILD_PYTHON=OFF
-  cmake --build build/reference-core
-  bench=build/reference-core/core/bench/morlit_core_bench
-  [[ -x $bench ]] || { echo "demo: nothing to demonstrate yet (no $bench)" >&2; exit 1; }
-  exec "$bench" --quick
+  cmake --build build/reference-core --target morlit_core_bench
+  exec build/reference-core/core/bench/morlit_core_bench --quick
 '
