@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   debootstrap qemu-user g++ g++-aarch64-linux-gnu cmake ninja-build libgtest-dev googletest
-  python3-numpy python3-pytest python3-hypothesis python3-dev util-linux
+  python3-numpy python3-pytest python3-hypothesis python3-dev
 )
 
 missing=()
@@ -19,5 +19,5 @@ done
 
 echo "setup-host: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-apt-get -q update
-apt-get -q -y install --no-install-recommends "${packages[@]}" </dev/null
+apt-get -q -o DPkg::Lock::Timeout=300 update
+apt-get -q -y -o DPkg::Lock::Timeout=300 install --no-install-recommends "${missing[@]}" </dev/null
