@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -57,37 +58,41 @@ TEST(CpuFeatures, HookForcesAndDetectRestores) {
   EXPECT_EQ(use_fp16_hardware(), available);
 }
 
-// The answer agrees with what the kernel tells about the processor, where it tells.
+// The answer agrees with what the kernel tells about the processor, where it tells. Under an
+// emulator the list may describe the host instead, with the other architecture's heading.
 TEST(CpuFeatures, AgreesWithTheKernelsCpuList) {
+#if defined(__x86_64__)
+  const std::string heading = "flags";
+  const std::string feature = " f16c ";
+#elif defined(__aarch64__)
+  const std::string heading = "Features";
+  const std::string feature = " fphp ";
+#else
+  const std::string heading;
+  const std::string feature;
+#endif
+  std::cout << "float16 hardware available: " << fp16_hardware_available() << '\n';
+  if (heading.empty()) {
+    EXPECT_FALSE(fp16_hardware_available());
+    return;
+  }
   std::ifstream cpuinfo("/proc/cpuinfo");
   std::string line;
   std::string flags;
   while (std::getline(cpuinfo, line)) {
-    if (line.rfind("flags", 0) == 0 || line.rfind("Features", 0) == 0) {
+    if (line.rfind(heading, 0) == 0 && line.find(':') != std::string::npos) {
       flags = line.substr(line.find(':') + 1);
       flags.push_back(' ');
       break;
     }
   }
-#if defined(__x86_64__)
-  const char* feature = " f16c ";
-#elif defined(__aarch64__)
-  const char* feature = " fphp ";
-#else
-  const char* feature = nullptr;
-#endif
-  std::cout << "float16 hardware available: " << fp16_hardware_available() << '\n';
-  if (feature == nullptr) {
-    EXPECT_FALSE(fp16_hardware_available());
-    return;
-  }
   if (flags.empty()) {
-    GTEST_SKIP() << "/proc/cpuinfo lists no processor features here";
+    GTEST_SKIP() << "/proc/cpuinfo lists no " << heading << " here";
   }
-  // x86 also needs the OS to save the YMM state, which the cpu list does not show.
 #if defined(__aarch64__)
   EXPECT_EQ(fp16_hardware_available(), flags.find(feature) != std::string::npos) << flags;
 #else
+  // x86 also needs the OS to save the YMM state, which the list does not show.
   if (fp16_hardware_available()) {
     EXPECT_NE(flags.find(feature), std::string::npos) << flags;
   }
