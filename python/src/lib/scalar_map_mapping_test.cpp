@@ -1,9 +1,10 @@
 #include "scalar_map_mapping_test.h"
 
+#include "exception_compat.h"
+#include "exception_text.h"
+#include "internal_fault.h"
 #include "py_ref.h"
 #include "py_result.h"
-#include "scalar_map_item_errors.h"
-#include "scalar_map_pending_error.h"
 
 namespace morlit::py {
 namespace {
@@ -22,7 +23,7 @@ PyObject* cached_mapping_class() {
   PyRef attribute = PyRef::steal(PyObject_GetAttrString(module.get(), "Mapping"));
   if (!attribute) return nullptr;
   if (!PyType_Check(attribute.get())) {
-    static_cast<void>(cannot_be_converted_error(attribute.get(), "PyType"));
+    static_cast<void>(downcast_error(attribute.get(), "PyType"));
     return nullptr;
   }
   // The import may have run Python code that filled the cache meanwhile; the first one stays.
@@ -36,8 +37,8 @@ bool is_mapping(PyObject* object) {
     const int result = PyObject_IsInstance(object, mapping);
     if (result >= 0) return result == 1;
   }
-  if (PyRef failure = take_pending_exception()) {
-    restore_exception(std::move(failure));
+  if (PyRef failure = fetch_python_error()) {
+    restore_raised_exception(std::move(failure));
     PyErr_WriteUnraisable(object);
   }
   return false;

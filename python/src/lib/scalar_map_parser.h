@@ -18,14 +18,15 @@
 #include <string_view>
 #include <utility>
 
+#include "exception_compat.h"
+#include "exception_text.h"
 #include "extract_element.h"
+#include "internal_fault.h"
 #include "morlit/element_types.h"
 #include "morlit/scalar_map.h"
 #include "py_ref.h"
 #include "py_result.h"
-#include "scalar_map_item_errors.h"
 #include "scalar_map_mapping_test.h"
-#include "scalar_map_pending_error.h"
 #include "scalar_map_value_error.h"
 
 namespace morlit::py {
@@ -53,18 +54,29 @@ PyStatus append_converted(ScalarMap<S, T>& map, PyObject* key, PyObject* value,
   return Ok{};
 }
 
-inline PyObject* index_int(long index) {
-  PyObject* number = PyLong_FromLong(index);
-  if (number == nullptr) {
-    PyErr_Print();
-    MORLIT_INTERNAL_FAULT("Python API call failed");
-  }
-  return number;
+// For a failed interpreter call whose exception is handed on unchanged (SystemError when it
+// set none).
+inline PyErr pass_pending_error() {
+  resume_pending_internal_fault();
+  return pending_error();
+}
+
+// For a failed interpreter call whose exception is replaced by the parser's own message: the
+// exception is taken out and released first, so it is neither cause nor context.
+inline PyErr replace_pending_error(PyObject* type, std::string_view message) {
+  fetch_python_error();
+  return raise_error(type, message);
+}
+
+inline PyErr item_length_error(Py_ssize_t length) {
+  return raise_error(PyExc_ValueError, "expected tuple of length 2, but got tuple of length " +
+                                           std::to_string(length));
 }
 
 // entry[index] through the generic item protocol, with an int index.
 inline PyRef entry_member(PyObject* entry, long index) {
-  PyRef number = PyRef::steal(index_int(index));
+  PyRef number = PyRef::steal(PyLong_FromLong(index));
+  if (!number) MORLIT_PYTHON_API_CALL_FAILED();
   return PyRef::steal(PyObject_GetItem(entry, number.get()));
 }
 
@@ -89,10 +101,10 @@ PyResult<ScalarMap<S, T>> parse_mapping_form(PyObject* entries, std::string_view
 
   for (Py_ssize_t i = 0; i < std::min(start_length, PyList_GET_SIZE(items.get())); ++i) {
     PyRef item = PyRef::borrow(PyList_GET_ITEM(items.get(), i));
-    if (!item) MORLIT_INTERNAL_FAULT("Python API call failed");
-    if (!PyTuple_Check(item.get())) return cannot_be_converted_error(item.get(), "PyTuple");
+    if (!item) MORLIT_PYTHON_API_CALL_FAILED();
+    if (!PyTuple_Check(item.get())) return downcast_error(item.get(), "PyTuple");
     const Py_ssize_t length = PyTuple_GET_SIZE(item.get());
-    if (length != 2) return mapping_item_length_mismatch(length);
+    if (length != 2) return item_length_error(length);
     PyRef key = PyRef::borrow(PyTuple_GET_ITEM(item.get(), 0));
     PyRef value = PyRef::borrow(PyTuple_GET_ITEM(item.get(), 1));
     if (!append_converted(map, key.get(), value.get(), source_name, target_name).ok()) {
