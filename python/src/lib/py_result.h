@@ -25,7 +25,7 @@ template <class T>
 class [[nodiscard]] PyResult {
  public:
   PyResult(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
-  PyResult(PyErr) {}                                // NOLINT: implicit by design
+  PyResult(PyErr) {}                               // NOLINT: implicit by design
 
   bool ok() const { return value_.has_value(); }
   T& value() { return *value_; }
@@ -44,6 +44,10 @@ using PyStatus = PyResult<Ok>;
 // hold NUL) and returns PyErr.
 PyErr raise_error(PyObject* type, std::string_view message);
 
+// For an interpreter call that reported failure: its exception stays pending; when it set
+// none, the SystemError "attempted to fetch exception but none was set" is raised instead.
+PyErr pending_error();
+
 // Thrown for internal faults; the entry guard reports it and raises the internal-fault type.
 struct InternalFault {
   std::string text;
@@ -52,6 +56,11 @@ struct InternalFault {
 // Reports the fault on standard error (with the source location) and throws InternalFault.
 [[noreturn]] void internal_fault(std::string text, const char* file, int line);
 
+// For an interpreter call that must not fail: prints the pending exception (if any) with its
+// traceback, then raises the internal fault "Python API call failed".
+[[noreturn]] void python_api_call_failed(const char* file, int line);
+
 }  // namespace morlit::py
 
 #define MORLIT_INTERNAL_FAULT(text) ::morlit::py::internal_fault((text), __FILE__, __LINE__)
+#define MORLIT_PYTHON_API_CALL_FAILED() ::morlit::py::python_api_call_failed(__FILE__, __LINE__)

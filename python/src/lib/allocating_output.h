@@ -1,0 +1,54 @@
+// The output policy of `cast_array`: a new C-order array of the target dtype with the input's
+// shape (read after the scalar-map parser has run), returned on success and dropped on error.
+#pragma once
+
+#include <Python.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "array_view.h"
+#include "morlit/element_types.h"
+#include "numpy_api.h"
+#include "py_ref.h"
+#include "py_result.h"
+#include "readonly_array.h"
+
+namespace morlit::py {
+
+template <Element T>
+class AllocatingOutput {
+ public:
+  PyResult<std::optional<OutputRun>> prepare(const ReadonlyArray& input) {
+    const PyArrayObject_fields* fields = numpy::array_fields(input.get());
+    array_ = numpy::new_array_for_overwrite(
+        numpy::type_number<T>(),
+        std::span<const npy_intp>(fields->dimensions, static_cast<std::size_t>(fields->nd)));
+    const PyArrayObject_fields* made = numpy::array_fields(array_.get());
+    for (int axis = 0; axis < made->nd; ++axis) {
+      if (made->dimensions[axis] == 0) return std::optional<OutputRun>{};
+    }
+    const std::optional<OutputRun> run = row_major_slice(mutable_view(array_.get(), sizeof(T)));
+    if (!run) MORLIT_INTERNAL_FAULT("a new array is not in row-major order");
+    run_ = *run;
+    return run;
+  }
+
+  // Python code run by a garbage collection during the allocation may have shrunk the input:
+  // what it did not fill holds zeros, as a conversion of the shorter input into a zeroed array.
+  void converted(std::size_t count) {
+    if (count < run_.count) {
+      std::memset(static_cast<unsigned char*>(run_.data) + count * sizeof(T), 0,
+                  (run_.count - count) * sizeof(T));
+    }
+  }
+
+  PyResult<PyRef> finish() { return std::move(array_); }
+
+ private:
+  PyRef array_;
+  OutputRun run_{nullptr, 0};
+};
+
+}  // namespace morlit::py

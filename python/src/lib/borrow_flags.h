@@ -1,0 +1,58 @@
+// The borrow registry this module installs when NumPy has none: which regions of which arrays
+// native extensions are reading (shared borrows, counted) or writing (exclusive borrows).
+// Other extensions call it through the capsule table, from C, with the interpreter lock held.
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+#include "borrow_key.h"
+
+namespace morlit::py {
+
+// acquire and acquire_mut return 0, kConflict, kNotWriteable (acquire_mut only) or, when the
+// registry could not grow, kOutOfMemory.
+inline constexpr int kBorrowConflict = -1;
+inline constexpr int kBorrowNotWriteable = -2;
+inline constexpr int kBorrowOutOfMemory = -3;
+
+class BorrowFlags {
+ public:
+  int acquire(PyObject* array) noexcept;
+  int acquire_mut(PyObject* array) noexcept;
+  void release(PyObject* array) noexcept;
+  void release_mut(PyObject* array) noexcept;
+
+ private:
+  // Per base, the count of each key: n > 0 shared borrows, -1 one exclusive borrow. A key whose
+  // count would become 0 is removed, and so is a base without keys.
+  using Keys = std::unordered_map<BorrowKey, std::intptr_t, BorrowKeyHash>;
+
+  std::mutex lock_;
+  std::unordered_map<std::uintptr_t, Keys> bases_;
+};
+
+// The table at the start of the registry capsule, shared by every extension that uses it.
+struct BorrowCheckingApi {
+  std::uint64_t version;
+  void* flags;
+  int (*acquire)(void* flags, PyObject* array);
+  int (*acquire_mut)(void* flags, PyObject* array);
+  void (*release)(void* flags, PyObject* array);
+  void (*release_mut)(void* flags, PyObject* array);
+};
+static_assert(sizeof(BorrowCheckingApi) == 48);
+
+// A new capsule holding a fresh registry, named as the attribute that holds it; the capsule's
+// destructor frees the registry.
+PyObject* new_borrow_registry_capsule();
+
+// True when the table is one that new_borrow_registry_capsule made.
+bool is_own_borrow_registry(const BorrowCheckingApi& api);
+
+inline constexpr const char* kBorrowCapsuleName = "_RUST_NUMPY_BORROW_CHECKING_API";
+
+}  // namespace morlit::py

@@ -1,0 +1,74 @@
+// NumPy's object layouts and type numbers, from its headers. Only the headers' types, constants
+// and field accessors are used; the C-API table is loaded at run time (numpy_api.h).
+#pragma once
+
+#include <Python.h>
+
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/ndarraytypes.h>
+
+#include <cstdint>
+#include <type_traits>
+
+#include "morlit/element_types.h"
+
+namespace morlit::py::numpy {
+
+// NumPy's number for each element type, by width and signedness (so int32 is C int and int64
+// C long on LP64 platforms, C long long on LLP64 ones).
+template <Element T>
+constexpr int type_number() {
+  if constexpr (std::is_same_v<T, std::int8_t>)
+    return NPY_INT8;
+  else if constexpr (std::is_same_v<T, std::uint8_t>)
+    return NPY_UINT8;
+  else if constexpr (std::is_same_v<T, std::int16_t>)
+    return NPY_INT16;
+  else if constexpr (std::is_same_v<T, std::uint16_t>)
+    return NPY_UINT16;
+  else if constexpr (std::is_same_v<T, std::int32_t>)
+    return NPY_INT32;
+  else if constexpr (std::is_same_v<T, std::uint32_t>)
+    return NPY_UINT32;
+  else if constexpr (std::is_same_v<T, std::int64_t>)
+    return NPY_INT64;
+  else if constexpr (std::is_same_v<T, std::uint64_t>)
+    return NPY_UINT64;
+  else if constexpr (std::is_same_v<T, Float16>)
+    return NPY_FLOAT16;
+  else if constexpr (std::is_same_v<T, float>)
+    return NPY_FLOAT32;
+  else
+    return NPY_FLOAT64;
+}
+
+// The descriptor's leading fields, which every NumPy version lays out alike.
+struct DescriptorPrefix {
+  PyObject_HEAD PyTypeObject* typeobj;
+  char kind;
+  char type;
+  char byteorder;
+  char flags;
+  int type_num;
+};
+
+// The item size follows: a C int before NumPy's C feature version 18, a pointer-sized integer
+// (after a 64-bit flags word) from then on.
+struct DescriptorLayoutV1 {
+  DescriptorPrefix prefix;
+  int elsize;
+};
+struct DescriptorLayoutV2 {
+  DescriptorPrefix prefix;
+  std::uint64_t flags;
+  npy_intp elsize;
+};
+
+inline PyArrayObject_fields* array_fields(PyObject* array) {
+  return reinterpret_cast<PyArrayObject_fields*>(array);
+}
+
+constexpr int kCContiguousFlag = NPY_ARRAY_C_CONTIGUOUS;
+constexpr int kWriteableFlag = NPY_ARRAY_WRITEABLE;
+
+}  // namespace morlit::py::numpy
