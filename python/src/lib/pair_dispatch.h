@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "allocating_output.h"
+#include "caller_output.h"
 #include "cast_pipeline.h"
 #include "dtype_names.h"
 
@@ -24,8 +25,9 @@ PyResult<PyRef> cast_array_pair(PyObject* arr, PairModes modes, PyObject* entrie
 }
 
 template <Element S, Element T>
-PyResult<PyRef> cast_array_into_pair(PyObject*, PyObject*, PairModes, PyObject*) {
-  return raise_error(PyExc_NotImplementedError, "cast_array_into is not implemented yet");
+PyResult<PyRef> cast_array_into_pair(PyObject* arr, PyObject* out, PairModes modes,
+                                     PyObject* entries) {
+  return run_cast_pipeline<S, T, CallerOutput<T>>(arr, modes, entries, out);
 }
 
 template <template <class, class> class Entry, class Function>
