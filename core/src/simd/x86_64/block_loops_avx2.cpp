@@ -25,12 +25,6 @@ MORLIT_AVX2 inline __m256d nan_lanes(__m256d v) {
   return _mm256_cmp_pd(v, v, _CMP_UNORD_Q);
 }
 
-template <RoundingMode mode>
-constexpr int round_immediate() {
-  return (mode == RoundingMode::TowardsPositive ? _MM_FROUND_TO_POS_INF : _MM_FROUND_TO_NEG_INF) |
-         _MM_FROUND_NO_EXC;
-}
-
 // Rounds and converts lanes whose rounded values fit int32 (nearest: the processor's default
 // rounding mode, ties to even).
 template <RoundingMode mode>
@@ -39,8 +33,10 @@ MORLIT_AVX2 inline __m256i to_int32(__m256 v) {
     return _mm256_cvtps_epi32(v);
   } else if constexpr (mode == RoundingMode::TowardsZero) {
     return _mm256_cvttps_epi32(v);
+  } else if constexpr (mode == RoundingMode::TowardsPositive) {
+    return _mm256_cvttps_epi32(_mm256_round_ps(v, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
   } else {
-    return _mm256_cvttps_epi32(_mm256_round_ps(v, round_immediate<mode>()));
+    return _mm256_cvttps_epi32(_mm256_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
   }
 }
 template <RoundingMode mode>
@@ -49,8 +45,10 @@ MORLIT_AVX2 inline __m128i to_int32(__m256d v) {
     return _mm256_cvtpd_epi32(v);
   } else if constexpr (mode == RoundingMode::TowardsZero) {
     return _mm256_cvttpd_epi32(v);
+  } else if constexpr (mode == RoundingMode::TowardsPositive) {
+    return _mm256_cvttpd_epi32(_mm256_round_pd(v, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
   } else {
-    return _mm256_cvttpd_epi32(_mm256_round_pd(v, round_immediate<mode>()));
+    return _mm256_cvttpd_epi32(_mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
   }
 }
 
