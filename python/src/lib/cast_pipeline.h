@@ -57,11 +57,24 @@ inline PyErr cast_error_to_pyerr(const CastError& error) {
   return raise_error(PyExc_ValueError, cast_error_message(error));
 }
 
+// The run the conversion reads: the input's own, unless the policy substitutes another.
+template <Element S, class Output>
+InputRun source_run(Output& output, const InputRun& input) {
+  if constexpr (requires { output.source_run(input, sizeof(S)); }) {
+    return output.source_run(input, sizeof(S));
+  } else {
+    return input;
+  }
+}
+
 // Output policy, constructed by the pipeline from its extra arguments:
 //   PyResult<std::optional<OutputRun>> prepare(const ReadonlyArray& input, ...):
 //       the run to convert into, or nullopt when there is nothing to convert;
 //   void converted(std::size_t count): the first `count` elements of the run were written;
-//   PyResult<PyRef> finish(): the call's result.
+//   PyResult<PyRef> finish(): the call's result;
+//   optionally InputRun source_run(const InputRun& input, std::size_t input_width): the run to
+//       read instead of the input (the caller's output may share the input's memory); the
+//       policy keeps it alive until it is destroyed.
 template <Element S, Element T, class Output, class... OutputArgs>
 PyResult<PyRef> run_cast_pipeline(PyObject* arr, PairModes modes, PyObject* entries,
                                   OutputArgs&&... output_args) {
@@ -79,7 +92,7 @@ PyResult<PyRef> run_cast_pipeline(PyObject* arr, PairModes modes, PyObject* entr
   if (!target.value()) return output.finish();
 
   if (!check_input(input.value().get(), numpy::type_number<S>()).ok()) return PyErr{};
-  const InputRun source = input_run(input.value());
+  const InputRun source = source_run<S>(output, input_run(input.value()));
   const OutputRun destination = *target.value();
   if (CastResult error = convert_run<S, T>(source, destination, options)) {
     return cast_error_to_pyerr(*error);
