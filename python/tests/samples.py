@@ -75,9 +75,10 @@ def random_values(dtype, rng, count):
         return np.concatenate([wide, small])
     uint = FORMATS[dtype].uint
     patterns = rng.integers(0, np.iinfo(uint).max, size=count, dtype=uint, endpoint=True).view(dtype)
-    small = (rng.standard_normal(count) * 200).astype(dtype)
-    quarters = (np.round(rng.standard_normal(count) * 400) / 4).astype(dtype)
-    scaled = (rng.standard_normal(count) * np.exp2(rng.integers(-30, 70, size=count))).astype(dtype)
+    with np.errstate(over="ignore"):
+        small = (rng.standard_normal(count) * 200).astype(dtype)
+        quarters = (np.round(rng.standard_normal(count) * 400) / 4).astype(dtype)
+        scaled = (rng.standard_normal(count) * np.exp2(rng.integers(-30, 70, size=count))).astype(dtype)
     return np.concatenate([patterns, small, quarters, scaled])
 
 

@@ -87,7 +87,7 @@ def test_agrees_with_numpy_astype(source, target, scope):
         low, high = int_range(target)
         data = np.array([v for v in data.tolist() if low <= v <= high], dtype=source)
     if scope == "no overflow":
-        with np.errstate(over="ignore"):
+        with np.errstate(over="ignore", invalid="ignore"):
             data = data[~(np.isinf(data.astype(target)) & np.isfinite(data))]
     out_of_range = "wrap" if scope == "wrap" else None
     result = cast(data, target, "nearest-even", out_of_range)

@@ -30,16 +30,6 @@ PyResult<PyRef> cast_array_into_pair(PyObject* arr, PyObject* out, PairModes mod
   return run_cast_pipeline<S, T, CallerOutput<T>>(arr, modes, entries, out);
 }
 
-template <template <class, class> class Entry, class Function>
-constexpr auto make_pair_table() {
-  return []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<Function, sizeof...(I)>{
-        Entry<ElementTypeAt<I / kElementTypeCount>,
-              ElementTypeAt<I % kElementTypeCount>>::value...};
-  }
-  (std::make_index_sequence<kElementTypeCount * kElementTypeCount>{});
-}
-
 template <class S, class T>
 struct CastArrayEntry {
   static constexpr CastArrayPair value = &cast_array_pair<S, T>;
@@ -49,8 +39,68 @@ struct CastArrayIntoEntry {
   static constexpr CastArrayIntoPair value = &cast_array_into_pair<S, T>;
 };
 
-inline constexpr auto kCastArrayPairs = make_pair_table<CastArrayEntry, CastArrayPair>();
-inline constexpr auto kCastArrayIntoPairs =
-    make_pair_table<CastArrayIntoEntry, CastArrayIntoPair>();
+// The entries of one source, for every target in dtype-table order.
+template <template <class, class> class Entry, class S>
+constexpr auto make_pair_row() {
+  return []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array{Entry<S, ElementTypeAt<I>>::value...};
+  }
+  (std::make_index_sequence<kElementTypeCount>{});
+}
+
+using CastArrayRow = std::array<CastArrayPair, kElementTypeCount>;
+using CastArrayIntoRow = std::array<CastArrayIntoPair, kElementTypeCount>;
+
+// The pipelines of one source dtype. Each source's rows are defined in a translation unit of
+// their own (generated from pair_row.cpp.in), so the pipeline instances compile in parallel.
+template <Element S>
+struct PairRows {
+  static const CastArrayRow cast_array;
+  static const CastArrayIntoRow cast_array_into;
+};
+
+#define MORLIT_DECLARE_PAIR_ROWS(S)           \
+  template <>                                 \
+  const CastArrayRow PairRows<S>::cast_array; \
+  template <>                                 \
+  const CastArrayIntoRow PairRows<S>::cast_array_into;
+
+MORLIT_DECLARE_PAIR_ROWS(std::int8_t)
+MORLIT_DECLARE_PAIR_ROWS(std::int16_t)
+MORLIT_DECLARE_PAIR_ROWS(std::int32_t)
+MORLIT_DECLARE_PAIR_ROWS(std::int64_t)
+MORLIT_DECLARE_PAIR_ROWS(std::uint8_t)
+MORLIT_DECLARE_PAIR_ROWS(std::uint16_t)
+MORLIT_DECLARE_PAIR_ROWS(std::uint32_t)
+MORLIT_DECLARE_PAIR_ROWS(std::uint64_t)
+MORLIT_DECLARE_PAIR_ROWS(Float16)
+MORLIT_DECLARE_PAIR_ROWS(float)
+MORLIT_DECLARE_PAIR_ROWS(double)
+
+#undef MORLIT_DECLARE_PAIR_ROWS
+
+// The 121 entries of one function, indexed by source index * 11 + target index.
+template <class Row>
+struct PairTable {
+  std::array<const Row*, kElementTypeCount> rows;
+
+  typename Row::value_type operator[](std::size_t index) const {
+    return (*rows[index / kElementTypeCount])[index % kElementTypeCount];
+  }
+};
+
+inline constexpr PairTable<CastArrayRow> kCastArrayPairs{[]<std::size_t... I>(
+    std::index_sequence<I...>){return std::array{&PairRows<ElementTypeAt<I>>::cast_array...};
+}  // namespace morlit::py
+(std::make_index_sequence<kElementTypeCount>{})
+}
+;
+
+inline constexpr PairTable<CastArrayIntoRow> kCastArrayIntoPairs{[]<std::size_t... I>(
+    std::index_sequence<I...>){return std::array{&PairRows<ElementTypeAt<I>>::cast_array_into...};
+}
+(std::make_index_sequence<kElementTypeCount>{})
+}
+;
 
 }  // namespace morlit::py
