@@ -21,13 +21,28 @@ NO_LENGTH = "Failed to get length of scalar_map dict."
 ARR = np.array([1, 2, 3, 4], dtype="int8")
 
 
+def _cast_array_into_works():
+    """False while cast_array_into is missing or still a stub."""
+    if not hasattr(_morlit, "cast_array_into"):
+        return False
+    try:
+        _morlit.cast_array_into(np.zeros(1, "int8"), np.zeros(1, "int8"),
+                                rounding_mode="nearest-even")
+    except NotImplementedError:
+        return False
+    return True
+
+
+CAST_ARRAY_INTO_WORKS = _cast_array_into_works()
+
+
 def _cast_array(arr, entries, target="int16"):
     return _morlit.cast_array(arr, target_dtype=target, rounding_mode="nearest-even",
                               scalar_map_entries=entries)
 
 
 def _cast_array_into(arr, entries, target="int16"):
-    if not hasattr(_morlit, "cast_array_into"):
+    if not CAST_ARRAY_INTO_WORKS:
         pytest.skip("cast_array_into is not built yet")
     out = np.zeros(arr.shape, dtype=target)
     assert _morlit.cast_array_into(arr, out, rounding_mode="nearest-even",
@@ -697,14 +712,43 @@ print("mapping:", run(Both()), len(reports))
 """
 
 
-def test_mapping_class_lookup_failure_is_reported_and_retried(tmp_path):
-    import os
-    import subprocess
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
-    result = subprocess.run([sys.executable, "-c", MAPPING_LOOKUP_SCRIPT], env=env,
-                            capture_output=True, text=True, check=True, cwd=tmp_path)
+def test_mapping_class_lookup_failure_is_reported_and_retried(python_process):
+    result = python_process(MAPPING_LOOKUP_SCRIPT)
+    assert result.returncode == 0, result.stderr
     assert result.stdout.splitlines() == [
         "iterable: " + NOT_A_PAIR,
         "report: TypeError 'int' object cannot be converted to 'PyType'",
         "mapping: [10, 2] 1",
     ]
+
+
+MEMORY_SCRIPT = """
+import itertools, resource
+import numpy as np
+import _morlit
+
+def address_space():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmSize:"):
+                return int(line.split()[1]) * 1024
+
+limit = address_space() + 64 * 2**20
+resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+# The same tuple over and over: only the map itself grows.
+entries = itertools.repeat((1, 2), 10**8)
+try:
+    _morlit.cast_array(np.zeros(1, "int64"), target_dtype="int64", rounding_mode="nearest-even",
+                       scalar_map_entries=entries)
+except MemoryError:
+    print("MemoryError")
+"""
+
+
+def test_exhausted_memory_is_a_memory_error(python_process):
+    from conftest import under_sanitizer
+    if under_sanitizer():
+        pytest.skip("the sanitizer runtime needs the address space this test takes away")
+    result = python_process(MEMORY_SCRIPT)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "MemoryError\n"

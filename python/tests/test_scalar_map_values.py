@@ -149,6 +149,8 @@ def test_integer_target_value(dtype, value, stored):
         with pytest.raises(TypeError) as info:
             target_element(dtype, value)
         assert str(info.value) == value_error_message("target", repr(value), dtype)
+        # The extraction's own error is dropped, not chained.
+        assert info.value.__cause__ is None and info.value.__context__ is None
     else:
         element = target_element(dtype, value)
         assert element.dtype == np.dtype(dtype)
@@ -161,6 +163,7 @@ def test_integer_key(dtype, value, stored):
         with pytest.raises(TypeError) as info:
             elements_mapped(dtype, value, [0])
         assert str(info.value) == value_error_message("source", repr(value), dtype)
+        assert info.value.__cause__ is None and info.value.__context__ is None
     else:
         info = np.iinfo(dtype)
         neighbours = [n for n in (stored - 1, stored + 1) if info.min <= n <= info.max]
