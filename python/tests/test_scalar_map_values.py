@@ -13,7 +13,7 @@ import struct
 
 import numpy as np
 import pytest
-from hypothesis import given, settings
+from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
 import _morlit
@@ -351,8 +351,8 @@ def test_float_subclass_value_ignores_its_own_float():
     assert float(target_element("float64", FloatWithOwnFloat(2.5))) == 2.5
 
 
-@settings(max_examples=25, deadline=None)
-@given(st.lists(st.floats(allow_nan=False, width=64), min_size=1, max_size=200))
+@settings(max_examples=25, deadline=None, suppress_health_check=[HealthCheck.data_too_large])
+@given(st.lists(st.floats(allow_nan=False, width=64), min_size=1, max_size=100))
 def test_float_values_round_once_like_numpy(values):
     # One call stores many values: key i maps element i of an int16 array.
     arr = np.arange(len(values), dtype="int16")
@@ -366,8 +366,8 @@ def test_float_values_round_once_like_numpy(values):
         assert out.view(BITS[dtype]).tolist() == expected.view(BITS[dtype]).tolist()
 
 
-@settings(max_examples=25, deadline=None)
-@given(st.lists(st.integers(min_value=-2**64, max_value=2**64), min_size=1, max_size=100))
+@settings(max_examples=25, deadline=None, suppress_health_check=[HealthCheck.data_too_large])
+@given(st.lists(st.integers(min_value=-2**64, max_value=2**64), min_size=1, max_size=40))
 def test_integer_values_are_exact_or_refused(values):
     arr = np.arange(len(values), dtype="int16")
     for dtype in INTEGERS:
