@@ -752,3 +752,32 @@ def test_exhausted_memory_is_a_memory_error(python_process):
     result = python_process(MEMORY_SCRIPT)
     assert result.returncode == 0, result.stderr
     assert result.stdout == "MemoryError\n"
+
+
+# --- where the parse stands in a call --------------------------------------------------------
+
+def test_parse_follows_the_input_check():
+    entries = RaisingIterator([(1, 10)], Marker("unreached"))
+    strided = np.arange(8, dtype="int8")[::2]
+    with pytest.raises(ValueError, match=r"^Input array must be row-major \(C-contiguous\)$"):
+        _morlit.cast_array(strided, target_dtype="int16", rounding_mode="nearest-even",
+                           scalar_map_entries=entries)
+    assert entries.pulled == 0
+
+
+@pytest.mark.parametrize("make_out", [
+    lambda: np.full(4, 7, dtype="int32"),  # the wrong dtype
+    lambda: np.full(8, 7, dtype="int16")[::2],  # not contiguous
+    lambda: np.full(0, 7, dtype="int16"),  # empty: would return at once
+], ids=["wrong dtype", "strided", "empty"])
+def test_parse_precedes_every_output_check(make_out):
+    if not CAST_ARRAY_INTO_WORKS:
+        pytest.skip("cast_array_into is not built yet")
+    out = make_out()
+    arr = np.zeros(out.shape, dtype="int8")
+    before = out.copy()
+    with pytest.raises(TypeError) as info:
+        _morlit.cast_array_into(arr, out, rounding_mode="nearest-even",
+                                scalar_map_entries={"bad": 1})
+    assert str(info.value) == SOURCE_ERROR.format("'bad'", "int8")
+    assert out.tolist() == before.tolist()
