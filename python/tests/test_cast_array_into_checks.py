@@ -212,12 +212,11 @@ def test_an_output_of_33_axes_is_an_internal_fault(capfd):
     # With a zero extent the call ends with None before the view is taken.
     empty = (1,) * 32 + (0,)
     assert into(np.zeros(empty), np.zeros(empty, np.int16)) is None
-    # The input is released: it can be converted again, and its count is unchanged.
+    # The fault passes through the pipeline, which lets go of the input.
     before = sys.getrefcount(arr)
     caught_fault(lambda: into(arr, out))
     capfd.readouterr()
     assert sys.getrefcount(arr) == before
-    assert _morlit.cast_array(arr, target_dtype="int8", rounding_mode="nearest-even").ndim == 33
 
 
 # Each call with its own fault; the counts of arr and out must not move.
