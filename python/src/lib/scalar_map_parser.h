@@ -18,7 +18,6 @@
 #include <string_view>
 #include <utility>
 
-#include "exception_compat.h"
 #include "exception_text.h"
 #include "extract_element.h"
 #include "internal_fault.h"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "exception_compat.h"
 #include "exception_text.h"
 #include "internal_fault.h"
 #include "py_ref.h"
