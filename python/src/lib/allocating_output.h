@@ -6,7 +6,7 @@
 
 #include <cstring>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "array_view.h"
 #include "morlit/element_types.h"
