@@ -1,6 +1,7 @@
 """What `import _morlit` gives: the module object and its attributes, the two functions, a second
 import, an import from another interpreter, and NumPy loaded only by the first call."""
 
+import ctypes
 import importlib
 import sys
 
@@ -82,6 +83,15 @@ def test_second_import_gives_the_same_module():
         sys.modules["_morlit"] = first
     assert again is first
     assert importlib.import_module("_morlit") is first
+
+
+def test_the_init_function_hands_back_the_module():
+    init = ctypes.PyDLL(_morlit.__file__).PyInit__morlit
+    init.restype = ctypes.py_object
+    before = sys.getrefcount(_morlit)
+    again = init()
+    assert again is _morlit
+    assert sys.getrefcount(_morlit) == before + 1
 
 
 def test_import_does_not_import_numpy_and_the_first_call_does(python_process):
