@@ -18,20 +18,20 @@ struct CapsuleBlock {
   std::size_t name_capacity;
 };
 
-int table_acquire(void* flags, PyObject* array) {
+int table_acquire(void* flags, PyObject* array) noexcept {
   return static_cast<BorrowFlags*>(flags)->acquire(array);
 }
-int table_acquire_mut(void* flags, PyObject* array) {
+int table_acquire_mut(void* flags, PyObject* array) noexcept {
   return static_cast<BorrowFlags*>(flags)->acquire_mut(array);
 }
-void table_release(void* flags, PyObject* array) {
+void table_release(void* flags, PyObject* array) noexcept {
   static_cast<BorrowFlags*>(flags)->release(array);
 }
-void table_release_mut(void* flags, PyObject* array) {
+void table_release_mut(void* flags, PyObject* array) noexcept {
   static_cast<BorrowFlags*>(flags)->release_mut(array);
 }
 
-void destroy_capsule(PyObject* capsule) {
+void destroy_capsule(PyObject* capsule) noexcept {
   auto* block = static_cast<CapsuleBlock*>(PyCapsule_GetPointer(capsule, kBorrowCapsuleName));
   if (block == nullptr) {
     PyErr_Clear();

@@ -6,6 +6,7 @@
 #include <Python.h>
 
 #include <new>
+#include <stdexcept>
 
 #include "internal_fault.h"
 #include "py_ref.h"
@@ -23,6 +24,9 @@ PyObject* guarded_entry(Body&& body) noexcept {
   } catch (const InternalFault& fault) {
     raise_internal_fault_exception(fault.text);
   } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::length_error&) {
+    // A container asked for more than any heap could give.
     PyErr_NoMemory();
   } catch (...) {
     raise_internal_fault_exception("internal fault in the native code of _morlit");
