@@ -62,8 +62,8 @@ MapEntries map_missing(std::uint64_t x) {
   std::uint64_t key;
   if constexpr (morlit::FloatElement<S>) {
     // 1.0 unless x is 1.0 (then 2.0); no number key meets a NaN element.
-    const std::uint64_t one = widen_exactly(0x3C00, binary16, format_of<S>());
-    const std::uint64_t two = widen_exactly(0x4000, binary16, format_of<S>());
+    const std::uint64_t one = convert_exactly(0x3C00, binary16, format_of<S>());
+    const std::uint64_t two = convert_exactly(0x4000, binary16, format_of<S>());
     key = float_key_matches(one, x, format_of<S>()) ? two : one;
   } else {
     key = x ^ 1;

@@ -180,9 +180,10 @@ inline bool is_nan(std::uint64_t bits, Format f) {
   return decode(bits, f).kind == Decoded::Class::NaN;
 }
 
-// A pattern converted exactly into the same or a wider format (a NaN made quiet when the
+// A pattern converted where that is exact: a finite value into the same or a wider format,
+// an infinity or a NaN into any (a NaN made quiet, with its leading payload bits, when the
 // format changes).
-inline std::uint64_t widen_exactly(std::uint64_t bits, Format from, Format to) {
+inline std::uint64_t convert_exactly(std::uint64_t bits, Format from, Format to) {
   if (from == to) return bits;
   const Decoded d = decode(bits, from);
   if (d.kind == Decoded::Class::NaN) return convert_nan(d, from, to);
@@ -190,6 +191,13 @@ inline std::uint64_t widen_exactly(std::uint64_t bits, Format from, Format to) {
     return (d.negative ? to.sign_bit() : 0) | to.all_ones_exponent();
   }
   return encode(d.negative, d.significand, d.exponent, to, RoundingMode::NearestEven);
+}
+
+// The pattern of format f nearest to the float64 pattern v (ties to even).
+inline std::uint64_t nearest_pattern(std::uint64_t v, Format f) {
+  const Decoded d = decode(v, binary64);
+  if (d.kind != Decoded::Class::Finite) return convert_exactly(v, binary64, f);
+  return encode(d.negative, d.significand, d.exponent, f, RoundingMode::NearestEven);
 }
 
 // An integral value: |value| = significand * 2^exponent, exponent >= 0.
@@ -266,11 +274,11 @@ inline Outcome float_to_int(std::uint64_t bits, Format from, IntegerType to, Rou
                             OutOfRangeMode mode) {
   const Decoded d = decode(bits, from);
   if (d.kind == Decoded::Class::NaN)
-    return Outcome::non_finite(widen_exactly(bits, from, binary64));
+    return Outcome::non_finite(convert_exactly(bits, from, binary64));
   const std::uint64_t clamped_min = static_cast<std::uint64_t>(to.min()) & to.mask();
   const std::uint64_t clamped_max = static_cast<std::uint64_t>(to.max()) & to.mask();
   if (d.kind == Decoded::Class::Infinite) {
-    const std::uint64_t value = widen_exactly(bits, from, binary64);
+    const std::uint64_t value = convert_exactly(bits, from, binary64);
     switch (mode) {
       case OutOfRangeMode::Clamp:
         return Outcome::store(d.negative ? clamped_min : clamped_max);
@@ -309,7 +317,7 @@ inline Outcome int_to_float(i128 x, Format to, RoundingMode rounding) {
 inline Outcome float_to_float(std::uint64_t bits, Format from, Format to, RoundingMode rounding,
                               OutOfRangeMode mode) {
   if (from == to) return Outcome::store(bits);
-  if (to.precision > from.precision) return Outcome::store(widen_exactly(bits, from, to));
+  if (to.precision > from.precision) return Outcome::store(convert_exactly(bits, from, to));
   const Decoded d = decode(bits, from);
   if (d.kind == Decoded::Class::NaN) return Outcome::store(convert_nan(d, from, to));
   if (d.kind == Decoded::Class::Infinite) {
@@ -318,8 +326,8 @@ inline Outcome float_to_float(std::uint64_t bits, Format from, Format to, Roundi
   const std::uint64_t result = encode(d.negative, d.significand, d.exponent, to, rounding);
   const bool infinite = (result & ~to.sign_bit()) == to.all_ones_exponent();
   if (!infinite || mode == OutOfRangeMode::Clamp) return Outcome::store(result);
-  const std::uint64_t bound = widen_exactly(to.largest_finite(), to, binary64);
-  return Outcome::range_error(widen_exactly(bits, from, binary64), bound | binary64.sign_bit(),
+  const std::uint64_t bound = convert_exactly(to.largest_finite(), to, binary64);
+  return Outcome::range_error(convert_exactly(bits, from, binary64), bound | binary64.sign_bit(),
                               bound);
 }
 

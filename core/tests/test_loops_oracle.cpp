@@ -30,13 +30,6 @@ constexpr std::size_t random_count = 12000;
 constexpr std::size_t exhaustive_stride = 1;
 #endif
 
-// The float pattern nearest to v in format f.
-std::uint64_t nearest_pattern(double v, Format f) {
-  const Decoded d = decode(bits_of(v), binary64);
-  if (d.kind != Decoded::Class::Finite) return widen_exactly(bits_of(v), binary64, f);
-  return encode(d.negative, d.significand, d.exponent, f, RoundingMode::NearestEven);
-}
-
 std::vector<double> float_anchors() {
   std::vector<double> anchors = {0.0,
                                  0.5,
@@ -94,7 +87,7 @@ std::vector<std::uint64_t> float_sample(Format f, std::mt19937_64& rng) {
       out.push_back(m | f.sign_bit());
     }
   };
-  for (double anchor : float_anchors()) add_with_neighbours(nearest_pattern(anchor, f));
+  for (double anchor : float_anchors()) add_with_neighbours(nearest_pattern(bits_of(anchor), f));
   for (std::size_t i = 0; i < random_count; ++i) {
     switch (rng() % 6) {
       case 0:  // any pattern
@@ -112,7 +105,7 @@ std::vector<std::uint64_t> float_sample(Format f, std::mt19937_64& rng) {
         const double fractions[] = {0.0, 0.5, 0.25, 0.75,
                                     static_cast<double>(rng() % 1024) / 1024.0};
         const double v = (integer + fractions[rng() % 5]) * (rng() % 2 ? -1.0 : 1.0);
-        const std::uint64_t bits = nearest_pattern(v, f);
+        const std::uint64_t bits = nearest_pattern(bits_of(v), f);
         const int step = static_cast<int>(rng() % 3) - 1;
         const std::uint64_t stepped = bits + static_cast<std::uint64_t>(step);
         out.push_back(((stepped & ~f.sign_bit()) <= f.all_ones_exponent() ? stepped : bits) & mask);
@@ -359,6 +352,24 @@ class PairCheck {
   int failures_ = 0;
 };
 
+// Runs body(thorough) once per float16 form (software, and hardware where the processor has
+// it) when the pair involves float16, else once. The forms' own tests compare them over every
+// pattern, so the second form gets a lighter pass.
+template <class S, class T, class Body>
+void for_each_float16_form(Body body) {
+  if constexpr (std::is_same_v<S, Float16> || std::is_same_v<T, Float16>) {
+    morlit::force_fp16_form(morlit::Fp16Form::Software);
+    body(true);
+    if (morlit::fp16_hardware_available()) {
+      morlit::force_fp16_form(morlit::Fp16Form::Hardware);
+      body(false);
+    }
+    morlit::force_fp16_form(morlit::Fp16Form::Detect);
+  } else {
+    body(true);
+  }
+}
+
 // The whole sample under one choice of modes: short runs with scalar maps, short runs without
 // (the map-free paths), and long map-free runs of converting elements with a few failing
 // ones among them (errors past the first vector blocks).
@@ -369,82 +380,66 @@ void check_modes(RoundingMode rounding, OutOfRangeMode out_of_range, std::mt1993
   for (std::size_t i = 0; i < sample.size(); ++i) {
     outcomes[i] = expected_outcome<S, T>(sample[i], rounding, out_of_range);
   }
-  PairCheck<S, T> check(rounding, out_of_range, rng);
-  const bool kernel = takes_block_kernel<S, T>(true, rounding, out_of_range);
-  for (std::size_t start = 0; start < sample.size() && !check.full();) {
-    const std::size_t length = std::min<std::size_t>(1 + rng() % 40, sample.size() - start);
-    const std::uint64_t* run = sample.data() + start;
-    check.check_run(run, &outcomes[start], length, random_map<S, T>(run, length, rng));
-    if (!kernel) check.check_run(run, &outcomes[start], length, MapEntries{});
-    start += length;
-  }
   std::vector<std::uint64_t> converting, failing;
   std::vector<Outcome> converted, failed;
   for (std::size_t i = 0; i < sample.size(); ++i) {
     (outcomes[i].failed ? failing : converting).push_back(sample[i]);
     (outcomes[i].failed ? failed : converted).push_back(outcomes[i]);
   }
-  check.check_success_run(converting, converted);
-  if (kernel) return;
-  constexpr std::size_t long_run = 700;
-  for (std::size_t start = 0; start < converting.size() && !check.full(); start += long_run) {
-    const std::size_t end = std::min(start + long_run, converting.size());
-    std::vector<std::uint64_t> run(converting.begin() + static_cast<std::ptrdiff_t>(start),
-                                   converting.begin() + static_cast<std::ptrdiff_t>(end));
-    std::vector<Outcome> expected(converted.begin() + static_cast<std::ptrdiff_t>(start),
-                                  converted.begin() + static_cast<std::ptrdiff_t>(end));
-    for (int i = 0; i < 3 && !failing.empty(); ++i) {
-      const std::size_t at = rng() % (run.size() + 1);
-      const std::size_t which = rng() % failing.size();
-      run.insert(run.begin() + static_cast<std::ptrdiff_t>(at), failing[which]);
-      expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), failed[which]);
+  const bool kernel = takes_block_kernel<S, T>(true, rounding, out_of_range);
+  for_each_float16_form<S, T>([&](bool thorough) {
+    PairCheck<S, T> check(rounding, out_of_range, rng);
+    for (std::size_t start = 0; start < sample.size() && !check.full();) {
+      const std::size_t length = std::min<std::size_t>(1 + rng() % 40, sample.size() - start);
+      const std::uint64_t* run = sample.data() + start;
+      check.check_run(run, &outcomes[start], length, random_map<S, T>(run, length, rng));
+      if (!kernel && thorough) check.check_run(run, &outcomes[start], length, MapEntries{});
+      start += length;
     }
-    check.check_run(run.data(), expected.data(), run.size(), MapEntries{});
-  }
-}
-
-// Runs body once per float16 form (software, and hardware where the processor has it) when
-// the pair involves float16, else once.
-template <class S, class T, class Body>
-void for_each_float16_form(Body body) {
-  if constexpr (std::is_same_v<S, Float16> || std::is_same_v<T, Float16>) {
-    morlit::force_fp16_form(morlit::Fp16Form::Software);
-    body();
-    if (morlit::fp16_hardware_available()) {
-      morlit::force_fp16_form(morlit::Fp16Form::Hardware);
-      body();
+    check.check_success_run(converting, converted);
+    if (kernel || !thorough) return;
+    constexpr std::size_t long_run = 700;
+    for (std::size_t start = 0; start < converting.size() && !check.full(); start += long_run) {
+      const std::size_t end = std::min(start + long_run, converting.size());
+      std::vector<std::uint64_t> run(converting.begin() + static_cast<std::ptrdiff_t>(start),
+                                     converting.begin() + static_cast<std::ptrdiff_t>(end));
+      std::vector<Outcome> expected(converted.begin() + static_cast<std::ptrdiff_t>(start),
+                                    converted.begin() + static_cast<std::ptrdiff_t>(end));
+      for (int i = 0; i < 3 && !failing.empty(); ++i) {
+        const std::size_t at = rng() % (run.size() + 1);
+        const std::size_t which = rng() % failing.size();
+        run.insert(run.begin() + static_cast<std::ptrdiff_t>(at), failing[which]);
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), failed[which]);
+      }
+      check.check_run(run.data(), expected.data(), run.size(), MapEntries{});
     }
-    morlit::force_fp16_form(morlit::Fp16Form::Detect);
-  } else {
-    body();
-  }
+  });
 }
 
 template <class S, class T>
 void check_pair(std::mt19937_64& rng) {
   constexpr morlit::PairKind kind = morlit::pair_kind<S, T>();
   SCOPED_TRACE(type_name<S>() + " -> " + type_name<T>());
-  for_each_float16_form<S, T>([&] {
-    for (RoundingMode rounding : all_rounding_modes) {
-      for (OutOfRangeMode out_of_range : all_out_of_range_modes) {
-        // A pair's loop reads only the modes its kind carries: the others get random values,
-        // which must not matter.
-        if constexpr (!morlit::has_engine_loop<S, T>()) {
-          if (rounding != RoundingMode::NearestEven || out_of_range != OutOfRangeMode::Clamp)
-            continue;
-          check_modes<S, T>(all_rounding_modes[rng() % 5], all_out_of_range_modes[rng() % 3], rng);
-        } else if constexpr (kind == morlit::PairKind::IntToInt) {
-          if (rounding != RoundingMode::NearestEven) continue;
-          check_modes<S, T>(all_rounding_modes[rng() % 5], out_of_range, rng);
-        } else if constexpr (kind == morlit::PairKind::IntToFloat) {
-          if (out_of_range != OutOfRangeMode::Clamp) continue;
-          check_modes<S, T>(rounding, all_out_of_range_modes[rng() % 3], rng);
-        } else {
-          check_modes<S, T>(rounding, out_of_range, rng);
+  for (RoundingMode rounding : all_rounding_modes) {
+    for (OutOfRangeMode out_of_range : all_out_of_range_modes) {
+      // A pair's loop reads only the modes its kind carries: the others get random values,
+      // which must not matter.
+      if constexpr (!morlit::has_engine_loop<S, T>()) {
+        if (rounding != RoundingMode::NearestEven || out_of_range != OutOfRangeMode::Clamp) {
+          continue;
         }
+        check_modes<S, T>(all_rounding_modes[rng() % 5], all_out_of_range_modes[rng() % 3], rng);
+      } else if constexpr (kind == morlit::PairKind::IntToInt) {
+        if (rounding != RoundingMode::NearestEven) continue;
+        check_modes<S, T>(all_rounding_modes[rng() % 5], out_of_range, rng);
+      } else if constexpr (kind == morlit::PairKind::IntToFloat) {
+        if (out_of_range != OutOfRangeMode::Clamp) continue;
+        check_modes<S, T>(rounding, all_out_of_range_modes[rng() % 3], rng);
+      } else {
+        check_modes<S, T>(rounding, out_of_range, rng);
       }
     }
-  });
+  }
 }
 
 template <morlit::PairKind wanted, bool with_loop>
