@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "morlit/cast_error.h"
 #include "morlit/element_access.h"
@@ -10,39 +11,66 @@
 
 namespace morlit {
 
-// step(S) -> T: a conversion that cannot fail. Without map entries the loop has no early exit,
-// so the compiler can vectorize it.
-template <Element S, Element T, class Step>
+// convert(S) -> T: a conversion that cannot fail. Without map entries the loop has no early
+// exit, so the compiler can vectorize it.
+template <Element S, Element T, class Convert>
 inline void convert_elements(const void* src, std::size_t n, void* dst, const ScalarMap<S, T>& map,
-                             Step step) {
+                             Convert convert) {
   if (map.empty()) {
-    for (std::size_t i = 0; i < n; ++i) store_element<T>(dst, i, step(load_element<S>(src, i)));
+    for (std::size_t i = 0; i < n; ++i) store_element<T>(dst, i, convert(load_element<S>(src, i)));
     return;
   }
   for (std::size_t i = 0; i < n; ++i) {
     const S x = load_element<S>(src, i);
     const T* mapped = scalar_map_lookup(map, x);
-    store_element<T>(dst, i, mapped ? *mapped : step(x));
+    store_element<T>(dst, i, mapped ? *mapped : convert(x));
   }
 }
 
-// step(S, T&) -> CastResult: a conversion that can fail. Element i is stored only when it
-// converted, so after an error every element before it is written and none from it on.
-template <Element S, Element T, class Step>
-inline CastResult try_convert_elements(const void* src, std::size_t n, void* dst,
-                                       const ScalarMap<S, T>& map, Step step) {
-  const bool search = !map.empty();
-  for (std::size_t i = 0; i < n; ++i) {
-    const S x = load_element<S>(src, i);
-    T out;
-    if (search) {
-      if (const T* mapped = scalar_map_lookup(map, x)) {
-        store_element<T>(dst, i, *mapped);
-        continue;
+// A conversion that can fail: convert(S, T&) -> bool stores the result and says whether the
+// element converted; error_of(S) -> CastError describes an element that did not.
+//
+// The element path stores element i only when it converted, so after an error every element
+// before it is written and none from it on. Without map entries the run goes a block at a time
+// through a staging buffer, converted with no early exit (so the compiler can vectorize), and
+// a block is committed only when all of it converted; the block that holds a failure is redone
+// on the element path, so the error and the destination are exactly the element path's.
+// Each block is read whole before it is written, so source and destination may coincide.
+template <Element S, Element T, class Convert, class ErrorOf>
+inline CastResult convert_elements_checked(const void* src, std::size_t n, void* dst,
+                                           const ScalarMap<S, T>& map, Convert convert,
+                                           ErrorOf error_of) {
+  const auto element_path = [&](const void* run_src, std::size_t length,
+                                void* run_dst) -> CastResult {
+    const bool search = !map.empty();
+    for (std::size_t i = 0; i < length; ++i) {
+      const S x = load_element<S>(run_src, i);
+      if (search) {
+        if (const T* mapped = scalar_map_lookup(map, x)) {
+          store_element<T>(run_dst, i, *mapped);
+          continue;
+        }
       }
+      T out{};
+      if (!convert(x, out)) return error_of(x);
+      store_element<T>(run_dst, i, out);
     }
-    if (CastResult error = step(x, out)) return error;
-    store_element<T>(dst, i, out);
+    return std::nullopt;
+  };
+  if (!map.empty()) return element_path(src, n, dst);
+
+  constexpr std::size_t block = 256;
+  T staged[block];
+  for (std::size_t start = 0; start < n; start += block) {
+    const std::size_t length = n - start < block ? n - start : block;
+    const void* block_src = static_cast<const unsigned char*>(src) + start * sizeof(S);
+    void* block_dst = static_cast<unsigned char*>(dst) + start * sizeof(T);
+    bool all_converted = true;
+    for (std::size_t i = 0; i < length; ++i) {
+      all_converted &= convert(load_element<S>(block_src, i), staged[i]);
+    }
+    if (!all_converted) return element_path(block_src, length, block_dst);
+    std::memcpy(block_dst, staged, length * sizeof(T));
   }
   return std::nullopt;
 }

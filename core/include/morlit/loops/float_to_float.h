@@ -20,21 +20,28 @@ constexpr bool is_float_narrowing() {
   return sizeof(T) < sizeof(S);
 }
 
+// x rounded into T by the mode; false for a finite x whose result is an infinity when the
+// overflow is reported (no clamp).
 template <FloatElement S, FloatElement T, RoundingMode rounding, bool clamp>
-inline CastResult narrow_float_element(S x, T& out) {
+inline bool narrow_float_value(S x, T& out) {
   T f = round_to_nearest<T>(x);
-  if (is_nan(x)) {
-    out = f;
-    return std::nullopt;
-  }
-  const double s = to_double(x);
-  if constexpr (rounding != RoundingMode::NearestEven) f = apply_rounding_mode(f, s, rounding);
-  if (!clamp && is_inf(f) && !is_inf(x)) {
-    constexpr double bound = largest_finite<T>();
-    return CastError::out_of_range(s, -bound, bound);
+  if constexpr (rounding != RoundingMode::NearestEven) {
+    if (!is_nan(x)) f = apply_rounding_mode(f, to_double(x), rounding);
   }
   out = f;
-  return std::nullopt;
+  return clamp || !is_inf(f) || is_inf(x);
+}
+
+template <FloatElement S, FloatElement T, RoundingMode rounding, bool clamp>
+inline CastResult narrow_floats(const void* src, std::size_t n, void* dst,
+                                const ScalarMap<S, T>& map) {
+  return convert_elements_checked<S, T>(
+      src, n, dst, map,
+      [](S x, T& out) { return narrow_float_value<S, T, rounding, clamp>(x, out); },
+      [](S x) {
+        constexpr double bound = largest_finite<T>();
+        return CastError::out_of_range(to_double(x), -bound, bound);
+      });
 }
 
 template <FloatElement S, FloatElement T>
@@ -54,14 +61,8 @@ CastResult cast_slice_float_to_float(const void* src, std::size_t n, void* dst,
       }
     }
     return with_rounding_mode(options.rounding, [&]<RoundingMode rounding>() {
-      if (clamp) {
-        return try_convert_elements<S, T>(src, n, dst, options.scalar_map, [](S x, T& out) {
-          return narrow_float_element<S, T, rounding, true>(x, out);
-        });
-      }
-      return try_convert_elements<S, T>(src, n, dst, options.scalar_map, [](S x, T& out) {
-        return narrow_float_element<S, T, rounding, false>(x, out);
-      });
+      return clamp ? narrow_floats<S, T, rounding, true>(src, n, dst, options.scalar_map)
+                   : narrow_floats<S, T, rounding, false>(src, n, dst, options.scalar_map);
     });
   }
 }

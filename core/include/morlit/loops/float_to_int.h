@@ -58,33 +58,47 @@ inline T integral_to(double r) {
   return static_cast<T>(r);
 }
 
+// x converted to T under the modes: false for the elements that fail (NaN; an infinity under
+// Wrap; a value out of range with no mode), whose error float_to_int_error describes.
 template <IntegerElement T, RoundingMode rounding, OutOfRangeMode out_of_range>
-inline CastResult float_to_int_element(double x, T& out) {
+inline bool float_to_int_value(double x, T& out) {
   using Range = IntegerRange<T>;
+  const double r = round_integral<rounding>(x);
+  const bool in_range = r >= Range::lowest && r < Range::beyond;  // false for a NaN
+  if constexpr (out_of_range == OutOfRangeMode::Clamp) {
+    out = r < Range::lowest    ? std::numeric_limits<T>::min()
+          : r >= Range::beyond ? std::numeric_limits<T>::max()
+          : in_range           ? integral_to<T>(r)
+                               : T{};
+    return x == x;
+  } else if constexpr (out_of_range == OutOfRangeMode::Wrap) {
+    const bool finite = std::isfinite(r);
+    out = in_range ? integral_to<T>(r)
+          : finite ? static_cast<T>(integral_modulo_2_64(r))  // modular since C++20
+                   : T{};
+    return finite;
+  } else {
+    out = in_range ? integral_to<T>(r) : T{};
+    return in_range;
+  }
+}
+
+template <IntegerElement T, RoundingMode rounding, OutOfRangeMode out_of_range>
+inline CastError float_to_int_error(double x) {
   if (x != x) return CastError::non_finite(x);
   const double r = round_integral<rounding>(x);
-  if (r >= Range::lowest && r < Range::beyond) {
-    out = integral_to<T>(r);
-    return std::nullopt;
-  }
-  if constexpr (out_of_range == OutOfRangeMode::Clamp) {
-    out = r < Range::lowest ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
-    return std::nullopt;
-  } else if constexpr (out_of_range == OutOfRangeMode::Wrap) {
-    if (std::isinf(r)) return CastError::non_finite(r);
-    out = static_cast<T>(integral_modulo_2_64(r));  // modular since C++20
-    return std::nullopt;
-  } else {
-    return CastError::out_of_range(r, Range::shown_min, Range::shown_max);
-  }
+  // Under Wrap only an infinity fails; with no mode, any value out of range.
+  if constexpr (out_of_range == OutOfRangeMode::Wrap) return CastError::non_finite(r);
+  return CastError::out_of_range(r, IntegerRange<T>::shown_min, IntegerRange<T>::shown_max);
 }
 
 template <FloatElement F, IntegerElement T, RoundingMode rounding, OutOfRangeMode out_of_range>
 inline CastResult float_to_int_scalar(const void* src, std::size_t n, void* dst,
                                       const ScalarMap<F, T>& map) {
-  return try_convert_elements<F, T>(src, n, dst, map, [](F x, T& out) {
-    return float_to_int_element<T, rounding, out_of_range>(to_double(x), out);
-  });
+  return convert_elements_checked<F, T>(
+      src, n, dst, map,
+      [](F x, T& out) { return float_to_int_value<T, rounding, out_of_range>(to_double(x), out); },
+      [](F x) { return float_to_int_error<T, rounding, out_of_range>(to_double(x)); });
 }
 
 // The block kernels serve the commonest calls: no scalar map, and a mode they implement.

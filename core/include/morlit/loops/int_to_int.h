@@ -32,40 +32,20 @@ struct ReachableRange {
           : static_cast<double>(std::numeric_limits<T>::max());
 };
 
-template <IntegerElement S, IntegerElement T>
-inline CastResult int_to_int_checked_element(S x, T& out) {
-  if (!std::in_range<T>(x)) {
-    return CastError::out_of_range(static_cast<double>(x), ReachableRange<S, T>::min,
-                                   ReachableRange<S, T>::max);
-  }
-  out = static_cast<T>(x);
-  return std::nullopt;
-}
-
-// No out-of-range mode. Without map entries, whole blocks are range-tested first (a test
-// without an early exit vectorizes) and converted in one go; the block that holds an
-// out-of-range element is converted element by element, so the error and the elements
-// written before it are exactly those of the element loop.
+// No out-of-range mode: an element outside T's range stops the loop.
 template <IntegerElement S, IntegerElement T>
 CastResult int_to_int_checked(const void* src, std::size_t n, void* dst,
                               const ScalarMap<S, T>& map) {
-  const auto step = [](S x, T& out) { return int_to_int_checked_element<S, T>(x, out); };
-  if (!map.empty()) return try_convert_elements<S, T>(src, n, dst, map, step);
-  constexpr std::size_t block = 256;
-  for (std::size_t start = 0; start < n; start += block) {
-    const std::size_t length = n - start < block ? n - start : block;
-    const void* block_src = static_cast<const unsigned char*>(src) + start * sizeof(S);
-    void* block_dst = static_cast<unsigned char*>(dst) + start * sizeof(T);
-    unsigned outside = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-      outside |= std::in_range<T>(load_element<S>(block_src, i)) ? 0u : 1u;
-    }
-    if (outside) return try_convert_elements<S, T>(block_src, length, block_dst, map, step);
-    for (std::size_t i = 0; i < length; ++i) {
-      store_element<T>(block_dst, i, static_cast<T>(load_element<S>(block_src, i)));
-    }
-  }
-  return std::nullopt;
+  return convert_elements_checked<S, T>(
+      src, n, dst, map,
+      [](S x, T& out) {
+        out = static_cast<T>(x);
+        return std::in_range<T>(x);
+      },
+      [](S x) {
+        return CastError::out_of_range(static_cast<double>(x), ReachableRange<S, T>::min,
+                                       ReachableRange<S, T>::max);
+      });
 }
 
 template <IntegerElement S, IntegerElement T>
