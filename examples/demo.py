@@ -1,9 +1,9 @@
-"""A short tour of _morlit.cast_array: rounding modes, out-of-range handling, errors and the
-scalar map."""
+"""A short tour of _morlit: rounding modes, out-of-range handling, errors, the
+scalar map and conversion into an existing array."""
 
 import numpy as np
 
-from _morlit import cast_array
+from _morlit import cast_array, cast_array_into
 
 values = np.array([-1.5, -0.5, 0.5, 1.5, 2.5, 254.7, 300.0])
 print("input:", values)
@@ -36,3 +36,13 @@ print("\nfloat64 -> float16 of 1e6:",
       cast_array(np.array([1e6]), target_dtype="float16", rounding_mode="towards-zero"), "(towards-zero),",
       cast_array(np.array([1e6]), target_dtype="float16", rounding_mode="nearest-even",
                  out_of_range_mode="clamp"), "(nearest-even, clamp)")
+
+out = np.full(4, -1, dtype=np.int8)
+source = np.array([1, 2, 300, 4], dtype=np.int16)
+try:
+    cast_array_into(source, out, rounding_mode="nearest-even")
+except ValueError as error:
+    print("\ncast_array_into int16 -> int8:", error)
+    print("  out after the error (elements before the failing one written):", out)
+cast_array_into(source, out, rounding_mode="nearest-even", out_of_range_mode="wrap")
+print("  out with out_of_range_mode='wrap':", out)
