@@ -23,8 +23,8 @@ using morlit::Float16;
 
 // Emulated AArch64 runs are slow: smaller samples there.
 #if defined(__aarch64__)
-constexpr std::size_t random_count = 1500;
-constexpr std::size_t exhaustive_stride = 13;  // every 13th pattern of 16-bit sources
+constexpr std::size_t random_count = 2500;
+constexpr std::size_t exhaustive_stride = 7;  // every 7th pattern of 16-bit sources
 #else
 constexpr std::size_t random_count = 12000;
 constexpr std::size_t exhaustive_stride = 1;

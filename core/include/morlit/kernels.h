@@ -12,7 +12,10 @@
 
 namespace morlit {
 
-// Blocks of 8; float32 -> uint8 under Clamp. rounding must not be NearestAway.
+// The loops never pass NearestAway; given it (or any other byte) a kernel still keeps its
+// block behaviour and rounds halves away from zero.
+
+// Blocks of 8; float32 -> uint8 under Clamp.
 CastResult simd_float32_to_uint8_clamp(const void* src, std::size_t src_count, void* dst,
                                        std::size_t dst_count, RoundingMode rounding);
 // Blocks of 8; float64 -> uint8 under Clamp.
