@@ -2,6 +2,7 @@
 // error; and the buffers NumPy hands over (misaligned, or the source itself).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
