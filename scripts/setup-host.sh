@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the host (Debian 12) needs to build and test: native and AArch64 cross
-# compilers, qemu-user to run AArch64 tests, debootstrap for the reference root, GoogleTest
-# sources, and Debian's Python 3.11 with NumPy, pytest and hypothesis (/usr/bin/python3).
+# compilers, Highway for both architectures (arm64 through multiarch), qemu-user to run AArch64
+# tests, debootstrap for the reference root, GoogleTest sources, and Debian's Python 3.11 with
+# NumPy, pytest and hypothesis (/usr/bin/python3).
 # Does nothing, quickly, when everything is installed; runs apt-get update only when it must.
 set -euo pipefail
 
 packages=(
   debootstrap qemu-user g++ g++-aarch64-linux-gnu cmake ninja-build libgtest-dev googletest
-  python3-numpy python3-pytest python3-hypothesis python3-dev
+  python3-numpy python3-pytest python3-hypothesis python3-dev libhwy-dev libhwy-dev:arm64
 )
 
 missing=()
@@ -19,5 +20,8 @@ done
 
 echo "setup-host: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  dpkg --add-architecture arm64
+fi
 apt-get -q -o DPkg::Lock::Timeout=300 update
 apt-get -q -y -o DPkg::Lock::Timeout=300 install --no-install-recommends "${missing[@]}" </dev/null

@@ -14,8 +14,11 @@
 
 #include "morlit/loops/rounding.h"
 #include "oracle_engine_calls.h"
+#include "vector_targets.h"
 
 namespace {
+
+MORLIT_VECTOR_TARGET_SUITE(LoopCases);
 
 using namespace exact_oracle;
 using morlit::Float16;
@@ -163,7 +166,7 @@ constexpr std::uint64_t u64_max = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int64_t i64_min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t i64_max = std::numeric_limits<std::int64_t>::max();
 
-TEST(LoopCases, IntegerToInteger) {
+TEST_P(LoopCases, IntegerToInteger) {
   check_rows({
       {"int8", -1, "uint8", {NE}, {AB}, range_error(-1, 0, 127)},
       {"uint8", 255, "int8", {NE}, {CL}, stores(127)},
@@ -190,7 +193,7 @@ TEST(LoopCases, IntegerToInteger) {
   });
 }
 
-TEST(LoopCases, FloatToIntegerAnyMode) {
+TEST_P(LoopCases, FloatToIntegerAnyMode) {
   check_rows({
       {"float64", nan, "int8", any_rounding, any_range, non_finite(nan)},
       {"float64", nan, "uint8", any_rounding, any_range, non_finite(nan)},
@@ -209,7 +212,7 @@ TEST(LoopCases, FloatToIntegerAnyMode) {
   });
 }
 
-TEST(LoopCases, FloatToIntegerRounding) {
+TEST_P(LoopCases, FloatToIntegerRounding) {
   check_rows({
       {"float64", 127.5, "int8", {NE, NA, TP}, {AB}, range_error(128, -128, 127)},
       {"float64", 127.5, "int8", {TZ, TN}, {AB}, stores(127)},
@@ -240,7 +243,7 @@ TEST(LoopCases, FloatToIntegerRounding) {
 }
 
 // Nearest-away rounds half away from zero exactly, with no addition that could round.
-TEST(LoopCases, NearestAwayIsExact) {
+TEST_P(LoopCases, NearestAwayIsExact) {
   check_rows({
       {"float64", 0.49999999999999994, "int64", {NA}, {AB}, stores(0)},
       {"float64", -0.49999999999999994, "int8", {NA}, {AB}, stores(0)},
@@ -261,7 +264,7 @@ TEST(LoopCases, NearestAwayIsExact) {
 
 // The range test compares the rounded value with the target's true bounds; the error shows
 // the bounds rounded to float64.
-TEST(LoopCases, RangeTestIsExact) {
+TEST_P(LoopCases, RangeTestIsExact) {
   check_rows({
       {"float32",
        2147483648.0,
@@ -326,7 +329,7 @@ TEST(LoopCases, RangeTestIsExact) {
 }
 
 // Wrap is the exact two's-complement wrap of the rounded value, for every float source.
-TEST(LoopCases, WrapIsExact) {
+TEST_P(LoopCases, WrapIsExact) {
   check_rows({
       {"float64", 300.0, "int8", {NE}, {WR}, stores(44)},
       {"float64", -129.0, "int8", {NE}, {WR}, stores(127)},
@@ -380,7 +383,7 @@ TEST(LoopCases, WrapIsExact) {
   });
 }
 
-TEST(LoopCases, IntegerToFloat) {
+TEST_P(LoopCases, IntegerToFloat) {
   check_rows({
       {"int8", -128, "float16", any_rounding, {AB}, stores(-128.0)},
       {"uint8", 255, "float16", any_rounding, {AB}, stores(255.0)},
@@ -421,7 +424,7 @@ TEST(LoopCases, IntegerToFloat) {
 }
 
 // 64-bit sources are decided against the exact integer, not its float64 rounding.
-TEST(LoopCases, SixtyFourBitToFloat32DecidesOnTheInteger) {
+TEST_P(LoopCases, SixtyFourBitToFloat32DecidesOnTheInteger) {
   check_rows({
       {"int64", i64_max, "float32", {TZ, TN}, {AB}, stores(9223371487098961920.0)},
       {"int64", i64_max, "float32", {NE, TP, NA}, {AB}, stores(0x1p63)},
@@ -446,7 +449,7 @@ TEST(LoopCases, SixtyFourBitToFloat32DecidesOnTheInteger) {
   });
 }
 
-TEST(LoopCases, FloatToFloat) {
+TEST_P(LoopCases, FloatToFloat) {
   check_rows({
       {"float32", 65519.0, "float16", {NE, TZ, TN, NA}, any_range, stores(65504.0)},
       {"float32", 65519.0, "float16", {TP}, {AB}, range_error(65519, -65504, 65504)},
@@ -508,7 +511,7 @@ TEST(LoopCases, FloatToFloat) {
 }
 
 // float64 to float16 rounds once, from the float64 value itself, under every mode.
-TEST(LoopCases, Float64ToFloat16RoundsOnce) {
+TEST_P(LoopCases, Float64ToFloat16RoundsOnce) {
   check_rows({
       {"float64", 1.0004882821813226, "float16", {NE, NA, TP}, {AB}, stores(1.0009765625)},
       {"float64", 1.0004882821813226, "float16", {TZ, TN}, {AB}, stores(1.0)},
@@ -529,7 +532,7 @@ TEST(LoopCases, Float64ToFloat16RoundsOnce) {
 }
 
 // The bit steps of the rounding step, at the ends of each range.
-TEST(LoopCases, NextUpAndNextDown) {
+TEST_P(LoopCases, NextUpAndNextDown) {
   struct Step {
     std::uint32_t v, up, down;
   };
@@ -556,7 +559,7 @@ TEST(LoopCases, NextUpAndNextDown) {
 }
 
 // The numbers a loop puts into its error, as the caller's message shows them.
-TEST(LoopCases, ErrorMessagesOfLoopErrors) {
+TEST_P(LoopCases, ErrorMessagesOfLoopErrors) {
   const auto message = [](auto source, auto target, OutOfRangeMode range) {
     using S = decltype(source);
     using T = decltype(target);

@@ -16,8 +16,11 @@
 
 #include "morlit/cpu_features.h"
 #include "oracle_engine_calls.h"
+#include "vector_targets.h"
 
 namespace {
+
+MORLIT_VECTOR_TARGET_SUITE(LoopOracle);
 
 using namespace exact_oracle;
 using morlit::Float16;
@@ -457,23 +460,23 @@ int check_pairs_of_kind() {
   return pairs;
 }
 
-TEST(LoopOracle, IntegerToIntegerLoops) {
+TEST_P(LoopOracle, IntegerToIntegerLoops) {
   EXPECT_EQ((check_pairs_of_kind<morlit::PairKind::IntToInt, true>()), 38);
 }
 
-TEST(LoopOracle, IntegerToFloatLoops) {
+TEST_P(LoopOracle, IntegerToFloatLoops) {
   EXPECT_EQ((check_pairs_of_kind<morlit::PairKind::IntToFloat, true>()), 12);
 }
 
-TEST(LoopOracle, FloatToIntegerLoops) {
+TEST_P(LoopOracle, FloatToIntegerLoops) {
   EXPECT_EQ((check_pairs_of_kind<morlit::PairKind::FloatToInt, true>()), 24);
 }
 
-TEST(LoopOracle, FloatToFloatLoops) {
+TEST_P(LoopOracle, FloatToFloatLoops) {
   EXPECT_EQ((check_pairs_of_kind<morlit::PairKind::FloatToFloat, true>()), 7);
 }
 
-TEST(LoopOracle, PairsWithoutLoop) {
+TEST_P(LoopOracle, PairsWithoutLoop) {
   const int pairs = check_pairs_of_kind<morlit::PairKind::IntToInt, false>() +
                     check_pairs_of_kind<morlit::PairKind::IntToFloat, false>() +
                     check_pairs_of_kind<morlit::PairKind::FloatToFloat, false>();
@@ -482,7 +485,7 @@ TEST(LoopOracle, PairsWithoutLoop) {
 
 // The oracle itself, on values whose results are known by hand, so that a fault in it
 // cannot hide one in the engine.
-TEST(LoopOracle, OracleKnownValues) {
+TEST_P(LoopOracle, OracleKnownValues) {
   const auto f16 = [](double v, RoundingMode mode) {
     const Decoded d = decode(bits_of(v), binary64);
     return encode(d.negative, d.significand, d.exponent, binary16, mode);

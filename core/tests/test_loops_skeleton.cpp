@@ -13,8 +13,13 @@
 #include <vector>
 
 #include "oracle_engine_calls.h"
+#include "vector_targets.h"
 
 namespace {
+
+MORLIT_VECTOR_TARGET_SUITE(LoopSkeleton);
+
+MORLIT_VECTOR_TARGET_SUITE(LoopBuffers);
 
 using namespace exact_oracle;
 using morlit::Float16;
@@ -155,7 +160,7 @@ void converting(const std::vector<std::uint64_t>& values, RoundingMode rounding,
   }
 }
 
-TEST(LoopSkeleton, EmptyRunsReadAndWriteNothing) {
+TEST_P(LoopSkeleton, EmptyRunsReadAndWriteNothing) {
   int pairs = 0;
   for_each_pair([&]<class S, class T>() {
     ++pairs;
@@ -180,7 +185,7 @@ TEST(LoopSkeleton, EmptyRunsReadAndWriteNothing) {
 }
 
 // n is the smaller count: a longer destination keeps its tail, a longer source is cut short.
-TEST(LoopSkeleton, UnequalRunLengths) {
+TEST_P(LoopSkeleton, UnequalRunLengths) {
   for_each_pair([&]<class S, class T>() {
     for_each_mode_choice<S, T>([&](RoundingMode rounding, OutOfRangeMode range) {
       std::vector<std::uint64_t> sources, results;
@@ -259,7 +264,7 @@ std::uint64_t second_target() {
   return pattern_of<T>(42.0);
 }
 
-TEST(LoopSkeleton, FirstOfEqualKeysWins) {
+TEST_P(LoopSkeleton, FirstOfEqualKeysWins) {
   for_each_pair([&]<class S, class T>() {
     const std::uint64_t three = pattern_of<S>(3.0), five = pattern_of<S>(5.0);
     const MapEntries map{
@@ -271,7 +276,7 @@ TEST(LoopSkeleton, FirstOfEqualKeysWins) {
   });
 }
 
-TEST(LoopSkeleton, ZeroKeysMeetZerosOfEitherSign) {
+TEST_P(LoopSkeleton, ZeroKeysMeetZerosOfEitherSign) {
   for_each_pair([&]<class S, class T>() {
     if constexpr (morlit::FloatElement<S>) {
       constexpr Format f = format_of<S>();
@@ -284,7 +289,7 @@ TEST(LoopSkeleton, ZeroKeysMeetZerosOfEitherSign) {
   });
 }
 
-TEST(LoopSkeleton, NanKeyMeetsEveryNan) {
+TEST_P(LoopSkeleton, NanKeyMeetsEveryNan) {
   for_each_pair([&]<class S, class T>() {
     if constexpr (morlit::FloatElement<S>) {
       constexpr Format f = format_of<S>();
@@ -306,7 +311,7 @@ TEST(LoopSkeleton, NanKeyMeetsEveryNan) {
 }
 
 // A mapped element is stored as it is, whatever the conversion would have said.
-TEST(LoopSkeleton, MappedElementsSkipEveryCheck) {
+TEST_P(LoopSkeleton, MappedElementsSkipEveryCheck) {
   // int8 -> uint8 with no mode: every -1 becomes 255, -2 still fails.
   {
     morlit::CastOptions<std::int8_t, std::uint8_t> options;
@@ -371,7 +376,7 @@ bool failing_value(RoundingMode rounding, OutOfRangeMode range, std::uint64_t& x
 }
 
 // The third of five elements fails: the first two are written, the last three untouched.
-TEST(LoopSkeleton, DestinationAfterAnError) {
+TEST_P(LoopSkeleton, DestinationAfterAnError) {
   int pairs_with_errors = 0;
   for_each_pair([&]<class S, class T>() {
     bool any = false;
@@ -413,7 +418,7 @@ TEST(LoopSkeleton, DestinationAfterAnError) {
 }
 
 // The first failing element is reported, even when a later one is further out of range.
-TEST(LoopSkeleton, FirstFailureIsReported) {
+TEST_P(LoopSkeleton, FirstFailureIsReported) {
   morlit::CastOptions<std::int64_t, std::int8_t> options;
   const std::int64_t src[] = {1, 200, 1000000, -1000000};
   std::int8_t dst[4] = {9, 9, 9, 9};
@@ -425,7 +430,7 @@ TEST(LoopSkeleton, FirstFailureIsReported) {
 }
 
 // Element loads and stores do not assume alignment.
-TEST(LoopBuffers, MisalignedRuns) {
+TEST_P(LoopBuffers, MisalignedRuns) {
   int pairs = 0;
   const auto check = [&]<class S, class T>() {
     ++pairs;
@@ -471,7 +476,7 @@ TEST(LoopBuffers, MisalignedRuns) {
 }
 
 // Same-width pairs may convert in place: each element is read before it is written.
-TEST(LoopBuffers, SourceIsDestination) {
+TEST_P(LoopBuffers, SourceIsDestination) {
   int pairs = 0;
   for_each_pair([&]<class S, class T>() {
     if constexpr (sizeof(S) == sizeof(T)) {
@@ -502,7 +507,7 @@ TEST(LoopBuffers, SourceIsDestination) {
 }
 
 // In place with an error: the elements from the failing one on keep their source patterns.
-TEST(LoopBuffers, SourceIsDestinationAfterAnError) {
+TEST_P(LoopBuffers, SourceIsDestinationAfterAnError) {
   std::int16_t buffer[] = {1, 2, -1, 3, -4};
   morlit::CastOptions<std::int16_t, std::uint16_t> options;
   const morlit::CastResult result =

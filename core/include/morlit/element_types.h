@@ -2,9 +2,11 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -37,20 +39,33 @@ MORLIT_DEFINE_ELEMENT(double, "float64", true)
 
 #undef MORLIT_DEFINE_ELEMENT
 
+// The element types in dtype-table order: index i of every per-dtype table is this type.
+using ElementTypes =
+    std::tuple<std::int8_t, std::int16_t, std::int32_t, std::int64_t, std::uint8_t, std::uint16_t,
+               std::uint32_t, std::uint64_t, Float16, float, double>;
+inline constexpr std::size_t kElementTypeCount = std::tuple_size_v<ElementTypes>;
+
+template <std::size_t Index>
+using ElementTypeAt = std::tuple_element_t<Index, ElementTypes>;
+
+// The position of T in ElementTypes.
+template <class T>
+constexpr std::size_t element_index() {
+  return []<std::size_t... I>(std::index_sequence<I...>) {
+    std::size_t index = kElementTypeCount;
+    ((std::is_same_v<T, ElementTypeAt<I>> ? (index = I, 0) : 0), ...);
+    return index;
+  }
+  (std::make_index_sequence<kElementTypeCount>{});
+}
+
 // Calls f.template operator()<T>() for each of the eleven element types, in dtype-table order.
 template <class F>
 constexpr void for_each_element_type(F&& f) {
-  f.template operator()<std::int8_t>();
-  f.template operator()<std::int16_t>();
-  f.template operator()<std::int32_t>();
-  f.template operator()<std::int64_t>();
-  f.template operator()<std::uint8_t>();
-  f.template operator()<std::uint16_t>();
-  f.template operator()<std::uint32_t>();
-  f.template operator()<std::uint64_t>();
-  f.template operator()<Float16>();
-  f.template operator()<float>();
-  f.template operator()<double>();
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (f.template operator()<ElementTypeAt<I>>(), ...);
+  }
+  (std::make_index_sequence<kElementTypeCount>{});
 }
 
 template <class T>

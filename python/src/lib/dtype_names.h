@@ -8,21 +8,11 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <tuple>
 
 #include "morlit/element_types.h"
 #include "py_result.h"
 
 namespace morlit::py {
-
-// The element types in dtype-table order; index i of every per-dtype table is this type.
-using ElementTypes =
-    std::tuple<std::int8_t, std::int16_t, std::int32_t, std::int64_t, std::uint8_t, std::uint16_t,
-               std::uint32_t, std::uint64_t, Float16, float, double>;
-inline constexpr std::size_t kElementTypeCount = std::tuple_size_v<ElementTypes>;
-
-template <std::size_t Index>
-using ElementTypeAt = std::tuple_element_t<Index, ElementTypes>;
 
 inline constexpr auto kDtypeNames = []<std::size_t... I>(std::index_sequence<I...>) {
   return std::array<std::string_view, kElementTypeCount>{ElementTraits<ElementTypeAt<I>>::name...};

@@ -7,31 +7,70 @@
 
 #include "morlit/cast_error.h"
 #include "morlit/element_access.h"
+#include "morlit/loops/fast_path.h"
 #include "morlit/scalar_map.h"
 
 namespace morlit {
 
-// convert(S) -> T: a conversion that cannot fail. Without map entries the loop has no early
-// exit, so the compiler can vectorize it.
+// Runs the pair's vector fast path over the run and the element path over each group the fast
+// path leaves. element_path(src, length, dst) -> CastResult converts a group element by element.
+// Returns false, doing nothing, when the pair has no fast path.
+template <Element S, Element T, class ElementPath>
+inline bool run_fast_path(const void* src, std::size_t n, void* dst, const ScalarMap<S, T>& map,
+                          const FastPathOptions& modes, ElementPath element_path,
+                          CastResult& result) {
+  const FastPath fast = fast_path_of<S, T>();
+  if (fast == nullptr) return false;
+  FastPathOptions options = modes;
+  KeyFilter<FilterKey<S>> keys;
+  if (!map.empty()) {
+    keys = key_filter_of(map);
+    options.keys = &keys;
+  }
+  const auto* source = static_cast<const unsigned char*>(src);
+  auto* target = static_cast<unsigned char*>(dst);
+  std::size_t i = 0;
+  while (i < n) {
+    const FastRun run = fast(source + i * sizeof(S), n - i, target + i * sizeof(T), options);
+    i += run.converted;
+    if (i >= n) break;
+    const std::size_t length = n - i < run.group ? n - i : run.group;
+    result = element_path(source + i * sizeof(S), length, target + i * sizeof(T));
+    if (result) return true;
+    i += length;
+  }
+  result = std::nullopt;
+  return true;
+}
+
+// convert(S) -> T: a conversion that cannot fail. Without map entries the element loop has no
+// early exit, so the compiler can vectorize it where the pair has no fast path.
 template <Element S, Element T, class Convert>
 inline void convert_elements(const void* src, std::size_t n, void* dst, const ScalarMap<S, T>& map,
-                             Convert convert) {
+                             Convert convert, const FastPathOptions& modes = {}) {
+  const auto element_path = [&](const void* run_src, std::size_t length,
+                                void* run_dst) -> CastResult {
+    for (std::size_t i = 0; i < length; ++i) {
+      const S x = load_element<S>(run_src, i);
+      const T* mapped = scalar_map_lookup(map, x);
+      store_element<T>(run_dst, i, mapped ? *mapped : convert(x));
+    }
+    return std::nullopt;
+  };
+  if (CastResult ignored; run_fast_path(src, n, dst, map, modes, element_path, ignored)) return;
   if (map.empty()) {
     for (std::size_t i = 0; i < n; ++i) store_element<T>(dst, i, convert(load_element<S>(src, i)));
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    const S x = load_element<S>(src, i);
-    const T* mapped = scalar_map_lookup(map, x);
-    store_element<T>(dst, i, mapped ? *mapped : convert(x));
-  }
+  element_path(src, n, dst);
 }
 
 // A conversion that can fail: convert(S, T&) -> bool stores the result and says whether the
 // element converted; error_of(S) -> CastError describes an element that did not.
 //
 // The element path stores element i only when it converted, so after an error every element
-// before it is written and none from it on. Without map entries the run goes a block at a time
+// before it is written and none from it on. A pair with a vector fast path runs it (see
+// run_fast_path). Otherwise, without map entries, the run goes a block at a time
 // through a staging buffer, converted with no early exit (so the compiler can vectorize), and
 // a block is committed only when all of it converted; the block that holds a failure is redone
 // on the element path, so the error and the destination are exactly the element path's.
@@ -39,7 +78,7 @@ inline void convert_elements(const void* src, std::size_t n, void* dst, const Sc
 template <Element S, Element T, class Convert, class ErrorOf>
 inline CastResult convert_elements_checked(const void* src, std::size_t n, void* dst,
                                            const ScalarMap<S, T>& map, Convert convert,
-                                           ErrorOf error_of) {
+                                           ErrorOf error_of, const FastPathOptions& modes = {}) {
   const auto element_path = [&](const void* run_src, std::size_t length,
                                 void* run_dst) -> CastResult {
     const bool search = !map.empty();
@@ -57,6 +96,9 @@ inline CastResult convert_elements_checked(const void* src, std::size_t n, void*
     }
     return std::nullopt;
   };
+  if (CastResult result; run_fast_path(src, n, dst, map, modes, element_path, result)) {
+    return result;
+  }
   if (!map.empty()) return element_path(src, n, dst);
 
   constexpr std::size_t block = 256;

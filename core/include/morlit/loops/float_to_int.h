@@ -98,7 +98,8 @@ inline CastResult float_to_int_scalar(const void* src, std::size_t n, void* dst,
   return convert_elements_checked<F, T>(
       src, n, dst, map,
       [](F x, T& out) { return float_to_int_value<T, rounding, out_of_range>(to_double(x), out); },
-      [](F x) { return float_to_int_error<T, rounding, out_of_range>(to_double(x)); });
+      [](F x) { return float_to_int_error<T, rounding, out_of_range>(to_double(x)); },
+      FastPathOptions{rounding, out_of_range});
 }
 
 // The block kernels serve the commonest calls: no scalar map, and a mode they implement.
