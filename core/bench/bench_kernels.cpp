@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "simd/kernel_forms.h"
+#include "vector/kernel_forms.h"
 
 namespace morlit::bench {
 namespace {
