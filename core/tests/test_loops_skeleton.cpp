@@ -133,10 +133,8 @@ template <class S, class T, class F>
 void for_each_mode_choice(F&& f) {
   for (RoundingMode rounding : all_rounding_modes) {
     for (OutOfRangeMode range : all_out_of_range_modes) {
-      constexpr morlit::PairKind kind = morlit::pair_kind<S, T>();
-      if (!morlit::has_engine_loop<S, T>() && (rounding != NE || range != CL)) continue;
-      if (kind == morlit::PairKind::IntToInt && rounding != NE) continue;
-      if (kind == morlit::PairKind::IntToFloat && range != CL) continue;
+      if (!morlit::receives_rounding_mode<S, T>() && rounding != NE) continue;
+      if (!morlit::receives_out_of_range_mode<S, T>() && range != CL) continue;
       f(rounding, range);
     }
   }
@@ -407,9 +405,10 @@ TEST(LoopSkeleton, DestinationAfterAnError) {
     });
     pairs_with_errors += any ? 1 : 0;
   });
-  // Every loop pair can fail except the twelve integer -> float ones and the four exact
-  // float -> float ones.
-  EXPECT_EQ(pairs_with_errors, 81 - 12 - 4);
+  // Every loop pair can fail except the four exact float -> float ones and the nine integer ->
+  // float ones that cannot overflow: the six with a float32 or float64 target, and int8, uint8
+  // and int16 to float16.
+  EXPECT_EQ(pairs_with_errors, 83 - 9 - 4);
 }
 
 // The first failing element is reported, even when a later one is further out of range.
