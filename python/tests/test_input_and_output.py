@@ -89,8 +89,8 @@ def test_misaligned_inputs(dtype):
     assert not misaligned.flags.aligned or np.dtype(dtype).alignment == 1
     assert not misaligned.flags.writeable
     for target in DTYPES:
-        result = cast_array(misaligned, target_dtype=target, out_of_range_mode="wrap", **NEAREST)
-        assert result.tobytes() == cast_array(values, target_dtype=target, out_of_range_mode="wrap",
+        result = cast_array(misaligned, target_dtype=target, out_of_range_mode="clamp", **NEAREST)
+        assert result.tobytes() == cast_array(values, target_dtype=target, out_of_range_mode="clamp",
                                               **NEAREST).tobytes()
 
 
