@@ -43,9 +43,13 @@ void destroy_capsule(PyObject* capsule) noexcept {
 
 }  // namespace
 
-int BorrowFlags::acquire(PyObject* array) noexcept {
-  const std::uintptr_t base = base_address(array);
-  const BorrowKey key = borrow_key(array);
+BorrowPlace borrow_place(PyObject* array) {
+  return BorrowPlace{base_address(array), borrow_key(array)};
+}
+
+int BorrowFlags::acquire_at(const BorrowPlace& place) noexcept {
+  const std::uintptr_t base = place.base;
+  const BorrowKey& key = place.key;
   try {
     std::lock_guard guard(lock_);
     auto found_base = bases_.find(base);
@@ -92,11 +96,11 @@ int BorrowFlags::acquire_mut(PyObject* array) noexcept {
   }
 }
 
-// A release whose key is not registered (the array's layout changed while it was borrowed)
-// finds nothing to end and leaves every other registration alone.
-void BorrowFlags::release(PyObject* array) noexcept {
-  const std::uintptr_t base = base_address(array);
-  const BorrowKey key = borrow_key(array);
+// A release whose key is not registered (another module's array whose layout changed while it
+// was borrowed) finds nothing to end and leaves every other registration alone.
+void BorrowFlags::release_at(const BorrowPlace& place) noexcept {
+  const std::uintptr_t base = place.base;
+  const BorrowKey& key = place.key;
   std::lock_guard guard(lock_);
   auto found_base = bases_.find(base);
   if (found_base == bases_.end()) return;

@@ -19,12 +19,28 @@ inline constexpr int kBorrowConflict = -1;
 inline constexpr int kBorrowNotWriteable = -2;
 inline constexpr int kBorrowOutOfMemory = -3;
 
+// Where a borrow is registered: the address of the object that owns the array's memory, and
+// the array's key.
+struct BorrowPlace {
+  std::uintptr_t base;
+  BorrowKey key;
+};
+
+// The place of an array as its layout is now.
+BorrowPlace borrow_place(PyObject* array);
+
 class BorrowFlags {
  public:
-  int acquire(PyObject* array) noexcept;
+  // The table's operations: each computes the array's place as its layout is now.
+  int acquire(PyObject* array) noexcept { return acquire_at(borrow_place(array)); }
   int acquire_mut(PyObject* array) noexcept;
-  void release(PyObject* array) noexcept;
+  void release(PyObject* array) noexcept { release_at(borrow_place(array)); }
   void release_mut(PyObject* array) noexcept;
+
+  // A shared borrow at a place computed once, so that its release ends exactly what was
+  // registered even when the array's layout has changed in between.
+  int acquire_at(const BorrowPlace& place) noexcept;
+  void release_at(const BorrowPlace& place) noexcept;
 
  private:
   // Per base, the count of each key: n > 0 shared borrows, -1 one exclusive borrow. A key whose

@@ -11,6 +11,7 @@ namespace {
 // Slots of the table, by NumPy's published numbering.
 constexpr int kArrayTypeSlot = 2;
 constexpr int kDescrFromTypeSlot = 45;
+constexpr int kViewSlot = 137;
 constexpr int kEquivTypesSlot = 182;
 constexpr int kEmptySlot = 184;
 constexpr int kFeatureVersionSlot = 211;
@@ -126,6 +127,12 @@ bool has_descriptor_of(PyObject* array, int type_number) {
   if (descriptor == expected.get()) return true;
   using EquivTypes = unsigned char (*)(PyObject*, PyObject*);
   return table_entry<EquivTypes>(kEquivTypesSlot)(descriptor, expected.get()) != 0;
+}
+
+PyRef plain_view(PyObject* array) {
+  using View = PyObject* (*)(PyObject*, PyObject*, PyTypeObject*);
+  auto* array_type = static_cast<PyTypeObject*>(array_api()[kArrayTypeSlot]);
+  return PyRef::steal(table_entry<View>(kViewSlot)(array, nullptr, array_type));
 }
 
 PyRef new_array_for_overwrite(int type_number, std::span<const npy_intp> shape) {
