@@ -102,7 +102,7 @@ def test_arrays_of_any_number_of_axes(axes):
     arr = (np.arange(6, dtype=np.int16) * 1000 - 2500).reshape(shape)
     result = cast_array(arr, target_dtype="int8", out_of_range_mode="clamp", **NEAREST)
     assert result.shape == shape and result.dtype == np.int8
-    assert result.reshape(-1).tolist() == [-128, -128, 127, 127, 127, 127]
+    assert result.reshape(-1).tolist() == [-128, -128, -128, 127, 127, 127]
     out = np.full(shape, 7.0, dtype=np.float32)
     assert cast_array_into(arr, out, **NEAREST) is None
     assert np.array_equal(out, arr.astype(np.float32))
