@@ -122,12 +122,12 @@ template <class S, class T, class F>
 void for_each_mode_choice(F&& f) {
   for (RoundingMode rounding : all_rounding_modes) {
     for (OutOfRangeMode range : all_out_of_range_modes) {
-      constexpr morlit::PairKind kind = morlit::pair_kind<S, T>();
-      constexpr RoundingMode nearest = RoundingMode::NearestEven;
-      constexpr OutOfRangeMode clamp = OutOfRangeMode::Clamp;
-      if (!morlit::has_engine_loop<S, T>() && (rounding != nearest || range != clamp)) continue;
-      if (kind == morlit::PairKind::IntToInt && rounding != nearest) continue;
-      if (kind == morlit::PairKind::IntToFloat && range != clamp) continue;
+      if (!morlit::receives_rounding_mode<S, T>() && rounding != RoundingMode::NearestEven) {
+        continue;
+      }
+      if (!morlit::receives_out_of_range_mode<S, T>() && range != OutOfRangeMode::Clamp) {
+        continue;
+      }
       f(rounding, range);
     }
   }

@@ -295,9 +295,10 @@ TEST_P(LoopSkeleton, DestinationAfterAnError) {
     });
     pairs_with_errors += any ? 1 : 0;
   });
-  // Every loop pair can fail except the twelve integer -> float ones and the four exact
-  // float -> float ones.
-  EXPECT_EQ(pairs_with_errors, 81 - 12 - 4);
+  // Every loop pair can fail except the four exact float -> float ones and the nine integer ->
+  // float ones that cannot overflow: the six with a float32 or float64 target, and int8, uint8
+  // and int16 to float16.
+  EXPECT_EQ(pairs_with_errors, 83 - 9 - 4);
 }
 
 // The first failing element is reported, even when a later one is further out of range.
