@@ -28,20 +28,13 @@ packages=(python3 python3-dev python3-numpy python3-pytest python3-hypothesis li
 
 stamp="$sysroot/.morlit-packages"
 setup_log="$sysroot.setup.log"
+# shellcheck source=scripts/lib/setup-once.sh
+source "$checkout/scripts/lib/setup-once.sh"
 
 log() { echo "aarch64-sysroot: $*" >&2; }
 
 root_is_complete() {
   [[ -f $stamp && $(<"$stamp") == "${packages[*]}" ]]
-}
-
-# Runs a setup step with its output in $setup_log, shown only when the step fails.
-quietly() {
-  "$@" >>"$setup_log" 2>&1 || {
-    tail -n 40 "$setup_log" >&2
-    log "failed: $* (full log: $setup_log)"
-    return 1
-  }
 }
 
 # A private apt for arm64: its own sources, lists, downloads and an empty package status, so
@@ -107,17 +100,7 @@ make_root() {
 # The reference root first: making the arm64 root inside a missing one would block its creation.
 "$checkout/scripts/reference-root.sh" true
 
-exec 8>>"$sysroot.lock"
-flock -s 8
-if ! root_is_complete; then
-  flock -u 8
-  flock -x 8
-  if ! root_is_complete; then
-    : >"$setup_log"
-    make_root
-  fi
-  flock -s 8
-fi
+hold_when_complete "$sysroot.lock" root_is_complete make_root
 
 if [[ $# -eq 0 ]]; then
   echo "$sysroot"
