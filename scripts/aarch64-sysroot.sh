@@ -7,7 +7,7 @@
 #
 # The command gets the root's path in MORLIT_AARCH64_SYSROOT. The root lives inside the reference
 # root (scripts/reference-root.sh), at <reference root>/opt/morlit-aarch64-sysroot. The first
-# call makes it (a minute or two): apt resolves the packages for arm64 against an empty package
+# call makes it (some 15 seconds): apt resolves the packages for arm64 against an empty package
 # status, and dpkg -x unpacks them. No maintainer script runs, so no binfmt handler is needed;
 # what those scripts would have made is added by hand: the merged-/usr links, the BLAS and LAPACK
 # alternatives, and the compiled Python modules (compiled by the reference root's own CPython,
