@@ -30,6 +30,8 @@ packages=(
 )
 
 setup_log="$root.setup.log"
+# shellcheck source=scripts/lib/setup-once.sh
+source "$checkout/scripts/lib/setup-once.sh"
 
 log() { echo "reference-root: $*" >&2; }
 
@@ -100,15 +102,6 @@ Dpkg::Options { "--force-unsafe-io"; };
 EOF
 }
 
-# Runs a setup step with its output in $setup_log, shown only when the step fails.
-quietly() {
-  "$@" >>"$setup_log" 2>&1 || {
-    tail -n 40 "$setup_log" >&2
-    log "failed: $* (full log: $setup_log)"
-    return 1
-  }
-}
-
 create_root() {
   local tmp="$root.partial"
   if [[ -e $root ]] && ! rmdir "$root" 2>/dev/null; then
@@ -139,18 +132,12 @@ complete_root() {
   quietly apt_in_root "$root" clean
 }
 
+make_root() {
+  if [[ -x $root/usr/bin/apt-get ]]; then complete_root; else create_root; fi
+}
+
 mkdir -p "$(dirname "$root")"
-exec 9>>"$root.lock"
-flock -s 9
-if ! root_is_complete; then
-  flock -u 9
-  flock -x 9
-  if ! root_is_complete; then
-    : >"$setup_log"
-    if [[ -x $root/usr/bin/apt-get ]]; then complete_root; else create_root; fi
-  fi
-  flock -s 9
-fi
+hold_when_complete "$root.lock" root_is_complete make_root
 
 [[ $# -gt 0 ]] || set -- bash
 mapfile -d '' env_vars < <(clean_env)

@@ -19,8 +19,16 @@ def run_python(code, **kwargs):
                           text=True, timeout=120, **kwargs)
 
 
+def emulator():
+    """The user-mode emulator running this interpreter, as the test run names it, or None."""
+    return os.environ.get("MORLIT_EMULATED") or None
+
+
 @pytest.fixture
 def python_process():
+    # Without a binfmt handler the host cannot start the target's interpreter in a new process.
+    if emulator():
+        pytest.skip(f"starts a new interpreter, which {emulator()} user-mode emulation cannot run")
     return run_python
 
 
