@@ -14,4 +14,7 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MORLIT_AARCH64_SYSROOT)
 
 set(CMAKE_CXX_FLAGS_INIT "-march=armv8-a")
 set(CMAKE_SYSROOT "${MORLIT_AARCH64_SYSROOT}")
+# Highway from the root as well, so that its headers and library are of one version.
+set(hwy_DIR "${MORLIT_AARCH64_SYSROOT}/usr/lib/aarch64-linux-gnu/cmake/hwy"
+    CACHE PATH "Highway's CMake package in the arm64 root" FORCE)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-cpu;cortex-a53;-L;${MORLIT_AARCH64_SYSROOT})
