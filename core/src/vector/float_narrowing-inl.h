@@ -53,6 +53,7 @@ HWY_INLINE hn::Vec<DF32> demote_to_nearest(DF32 df32, VF64 x) {
   const hn::RebindToUnsigned<DF32> du32;
   const auto nearest = hn::DemoteTo(df32, x);
   const auto overflows = hn::Ge(hn::Abs(x), hn::Set(df64, 0x1.ffffffp127));
+  if (HWY_LIKELY(hn::AllFalse(df64, overflows))) return nearest;
   const auto infinity = hn::CopySign(hn::BitCast(df32, hn::Set(du32, 0x7F800000u)), nearest);
   return hn::IfThenElse(hn::RebindMask(df32, narrow_mask(du32, df64, overflows)), infinity,
                         nearest);
@@ -60,12 +61,13 @@ HWY_INLINE hn::Vec<DF32> demote_to_nearest(DF32 df32, VF64 x) {
 
 // float64 to float32, rounded to odd: an inexact result takes the neighbour whose last pattern
 // bit is 1. With its 24 bits it rounds on to float16 (11 bits) as x itself would, so the
-// float16 is rounded once from the float64.
+// float16 is rounded once from the float64. Beyond float32's range the result is the largest
+// finite value or the infinity, which both round on to the float16 infinity.
 template <class DF32, class VF64>
 HWY_INLINE hn::Vec<DF32> demote_to_odd(DF32 df32, VF64 x) {
   const hn::DFromV<VF64> df64;
   const hn::RebindToUnsigned<DF32> du32;
-  const auto nearest = demote_to_nearest(df32, x);
+  const auto nearest = hn::DemoteTo(df32, x);
   const auto nearest_wide = hn::PromoteTo(df64, nearest);
   const auto bits = hn::BitCast(du32, nearest);
   // Compared as magnitudes: a NaN is neither short of x nor beyond it.
