@@ -60,14 +60,15 @@ HWY_INLINE hn::Vec<DF32> demote_to_nearest(DF32 df32, VF64 x) {
 }
 
 // float64 to float32, rounded to odd: an inexact result takes the neighbour whose last pattern
-// bit is 1. With its 24 bits it rounds on to float16 (11 bits) as x itself would, so the
-// float16 is rounded once from the float64. Beyond float32's range the result is the largest
-// finite value or the infinity, which both round on to the float16 infinity.
+// bit is 1. With its 24 bits the result stands in for x towards float16 (11 bits): it rounds to
+// the same float16, lies on the same side of every float16 value, and is a float16 midpoint
+// only when x is one. Beyond float32's range it is the largest finite value, an infinity only
+// for an infinite x.
 template <class DF32, class VF64>
 HWY_INLINE hn::Vec<DF32> demote_to_odd(DF32 df32, VF64 x) {
   const hn::DFromV<VF64> df64;
   const hn::RebindToUnsigned<DF32> du32;
-  const auto nearest = hn::DemoteTo(df32, x);
+  const auto nearest = demote_to_nearest(df32, x);
   const auto nearest_wide = hn::PromoteTo(df64, nearest);
   const auto bits = hn::BitCast(du32, nearest);
   // Compared as magnitudes: a NaN is neither short of x nor beyond it.
@@ -77,19 +78,26 @@ HWY_INLINE hn::Vec<DF32> demote_to_odd(DF32 df32, VF64 x) {
   return hn::BitCast(df32, hn::Add(bits, hn::IfThenElseZero(even, steps)));
 }
 
-// The pattern of T nearest (ties to even) to the float32 or float64 lanes x; overflow gives an
-// infinity and a NaN stays a quiet NaN with its sign and leading payload bits.
+// The source lanes as the values a narrowing into T rounds and decides on: x itself, or for
+// float64 to float16 x rounded to odd in float32 (see demote_to_odd).
+template <class T, class VS>
+HWY_INLINE auto rounding_source(VS x) {
+  if constexpr (std::is_same_v<T, Float16> && std::is_same_v<hn::TFromV<VS>, double>) {
+    return demote_to_odd(hn::Rebind<float, hn::DFromV<VS>>(), x);
+  } else {
+    return x;
+  }
+}
+
+// The pattern of T nearest (ties to even) to the lanes x (float64 for a float32 T, float32 for
+// float16); overflow gives an infinity and a NaN stays a quiet NaN with its sign and leading
+// payload bits.
 template <class T, class DU, class VS>
 HWY_INLINE hn::Vec<DU> nearest_pattern(DU du, VS x) {
-  using S = hn::TFromV<VS>;
-  const hn::Rebind<float, DU> df32;
   if constexpr (std::is_same_v<T, float>) {
-    static_assert(std::is_same_v<S, double>);
-    return hn::BitCast(du, demote_to_nearest(df32, x));
-  } else if constexpr (std::is_same_v<S, float>) {
-    return narrow_to_f16(du, x);
+    return hn::BitCast(du, demote_to_nearest(hn::Rebind<float, DU>(), x));
   } else {
-    return narrow_to_f16(du, demote_to_odd(df32, x));
+    return narrow_to_f16(du, x);
   }
 }
 

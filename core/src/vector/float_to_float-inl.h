@@ -32,8 +32,10 @@ struct FloatNarrowStep {
     const DS ds;
     const DU du;
     const auto x = load_lanes(ds, src, i);
-    out = round_pattern_by_mode<T>(ds, x, nearest_pattern<T>(du, x), rounding);
-    bool passes = clamp || !finite_became_infinite<T>(ds, x, out);
+    const auto v = rounding_source<T>(x);
+    const hn::DFromV<decltype(v)> dv;
+    out = round_pattern_by_mode<T>(dv, v, nearest_pattern<T>(du, v), rounding);
+    bool passes = clamp || !finite_became_infinite<T>(dv, v, out);
     if (keys != nullptr) passes = passes && hn::AllFalse(ds, may_hit_key(ds, x, *keys));
     return passes;
   }
