@@ -117,6 +117,27 @@ void run_size(const Config& config, std::size_t n) {
                                          uniform_integer<std::int64_t>(-2000000000, 2000000000));
   bench_pair<std::uint16_t, std::int16_t>(config, n, O::Wrap, R::NearestEven,
                                           uniform_integer<std::uint16_t>(0, 65535));
+  bench_pair<double, float>(config, n, O::Absent, R::TowardsZero,
+                            uniform_float<double>(-1e30, 1e30));
+  bench_pair<double, float>(config, n, O::Clamp, R::NearestAway,
+                            uniform_float<double>(-1e39, 1e39));
+  bench_pair<float, Float16>(config, n, O::Absent, R::NearestEven,
+                             uniform_float<float>(-6e4, 6e4));
+  bench_pair<float, Float16>(config, n, O::Clamp, R::TowardsPositive,
+                             uniform_float<float>(-1e5, 1e5));
+  bench_pair<double, Float16>(config, n, O::Absent, R::TowardsNegative,
+                              uniform_float<double>(-6e4, 6e4));
+  bench_pair<Float16, double>(config, n, O::Absent, R::NearestEven, uniform_float16(-6e4f, 6e4f));
+  bench_pair<Float16, Float16>(config, n, O::Absent, R::NearestEven,
+                               uniform_float16(-6e4f, 6e4f));
+  bench_pair<float, double>(config, n, O::Absent, R::NearestEven,
+                            uniform_float<float>(-1e30, 1e30));
+  bench_pair<std::uint8_t, Float16>(config, n, O::Absent, R::NearestEven,
+                                    uniform_integer<std::uint8_t>(0, 255));
+  bench_pair<std::int32_t, Float16>(config, n, O::Absent, R::TowardsZero,
+                                    uniform_integer<std::int32_t>(-70000, 70000));
+  bench_pair<std::int64_t, Float16>(config, n, O::Absent, R::NearestAway,
+                                    uniform_integer<std::int64_t>(-60000, 60000));
   bench_pair<double, std::int16_t>(config, n, O::Absent, R::NearestEven,
                                    uniform_float<double>(-30000, 30000));
   bench_pair<float, std::int64_t>(config, n, O::Clamp, R::TowardsZero,

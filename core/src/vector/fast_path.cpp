@@ -18,8 +18,13 @@ constexpr bool is_float_index(std::size_t index) {
 
 FastPath fast_path(std::size_t source_index, std::size_t target_index) {
   if (!fast_paths_enabled.load(std::memory_order_relaxed)) return nullptr;
-  if (is_float_index(source_index) && !is_float_index(target_index)) {
-    return vector::float_to_int_fast_path(source_index, target_index);
+  if (is_float_index(source_index)) {
+    return is_float_index(target_index)
+               ? vector::float_to_float_fast_path(source_index, target_index)
+               : vector::float_to_int_fast_path(source_index, target_index);
+  }
+  if (target_index == element_index<Float16>()) {
+    return vector::integer_to_float16_fast_path(source_index, target_index);
   }
   return nullptr;
 }

@@ -49,7 +49,8 @@ HWY_INLINE void store_lanes(D d, hn::Vec<D> v, void* base, std::size_t index) {
 #define MORLIT_VECTOR_F16_HARDWARE 0
 #endif
 
-// float16 patterns (u16 lanes) to float32, exactly; a NaN stays a NaN with its payload.
+// float16 patterns (u16 lanes) to float32, exactly; a NaN becomes a quiet NaN with its sign and
+// payload, as the processor's conversion makes it.
 template <class DF32, class VU16>
 HWY_INLINE hn::Vec<DF32> widen_f16(DF32 df32, VU16 bits) {
 #if MORLIT_VECTOR_F16_HARDWARE
@@ -68,7 +69,9 @@ HWY_INLINE hn::Vec<DF32> widen_f16(DF32 df32, VU16 bits) {
   const auto is_special = hn::Gt(magnitude, hn::Set(di32, 0x7BFF));
   const auto rebias =
       hn::IfThenElse(is_special, hn::Set(di32, (255 - 31) << 23), hn::Set(di32, (127 - 15) << 23));
-  const auto normal = hn::Add(shifted, rebias);
+  const auto is_nan = hn::Gt(magnitude, hn::Set(di32, 0x7C00));
+  const auto normal =
+      hn::Or(hn::Add(shifted, rebias), hn::IfThenElseZero(is_nan, hn::Set(di32, 0x00400000)));
   // Subnormals (and zero): the significand times 2^-24, exact in float32.
   const auto subnormal = hn::Mul(hn::ConvertTo(df32, magnitude), hn::Set(df32, 0x1p-24f));
   const auto is_subnormal = hn::Lt(magnitude, hn::Set(di32, 0x0400));
@@ -194,7 +197,12 @@ template <class D>
 HWY_INLINE hn::Mask<D> may_hit_key(D d, hn::Vec<D> v, const KeyFilter<hn::TFromD<D>>& keys) {
   auto hit = hn::FirstN(d, 0);
   if (keys.use_range) {
-    hit = hn::And(hn::Ge(v, hn::Set(d, keys.low)), hn::Le(v, hn::Set(d, keys.high)));
+    if constexpr (hwy::IsFloat<hn::TFromD<D>>()) {
+      hit = hn::And(hn::Ge(v, hn::Set(d, keys.low)), hn::Le(v, hn::Set(d, keys.high)));
+    } else {
+      // Some Highway versions have only the strict comparisons for unsigned lanes.
+      hit = hn::Not(hn::Or(hn::Lt(v, hn::Set(d, keys.low)), hn::Gt(v, hn::Set(d, keys.high))));
+    }
   } else {
     for (std::size_t k = 0; k < keys.exact_count; ++k) {
       hit = hn::Or(hit, hn::Eq(v, hn::Set(d, keys.exact[k])));
@@ -258,6 +266,26 @@ HWY_INLINE FastRun walk_groups(std::size_t n, std::size_t step, std::size_t grou
     for (std::size_t j = 0; j < group; j += step) try_convert(i + j);
   }
   return FastRun{i, group};
+}
+
+// Runs groups of one vector of DT each: convert(i, out) -> bool converts the Lanes(DT) elements
+// at index i into out and says whether they all passed; a group that passed is stored at dst.
+template <class DT, class Convert>
+HWY_INLINE FastRun walk_vectors(std::size_t n, void* dst, Convert convert) {
+  const DT dt;
+  const std::size_t lanes = hn::Lanes(dt);
+  return walk_groups(
+      n, lanes, lanes,
+      [&](std::size_t i) {
+        hn::Vec<DT> out;
+        return convert(i, out);
+      },
+      [&](std::size_t i) {
+        hn::Vec<DT> out;
+        if (!convert(i, out)) return false;
+        store_lanes(dt, out, dst, i);
+        return true;
+      });
 }
 
 }  // namespace morlit::vector::HWY_NAMESPACE

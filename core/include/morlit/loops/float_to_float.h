@@ -41,7 +41,8 @@ inline CastResult narrow_floats(const void* src, std::size_t n, void* dst,
       [](S x) {
         constexpr double bound = largest_finite<T>();
         return CastError::out_of_range(to_double(x), -bound, bound);
-      });
+      },
+      FastPathOptions{rounding, clamp ? OutOfRangeMode::Clamp : OutOfRangeMode::Absent});
 }
 
 template <FloatElement S, FloatElement T>

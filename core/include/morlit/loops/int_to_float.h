@@ -85,7 +85,8 @@ inline CastResult int_to_float16(const void* src, std::size_t n, void* dst,
       [](S x) {
         constexpr double bound = largest_finite<Float16>();
         return CastError::out_of_range(static_cast<double>(x), -bound, bound);
-      });
+      },
+      FastPathOptions{rounding, clamp ? OutOfRangeMode::Clamp : OutOfRangeMode::Absent});
 }
 
 template <IntegerElement S, FloatElement T>
@@ -98,8 +99,9 @@ CastResult cast_slice_int_to_float(const void* src, std::size_t n, void* dst,
                  ? int_to_float16<S, rounding, true>(src, n, dst, options.scalar_map)
                  : int_to_float16<S, rounding, false>(src, n, dst, options.scalar_map);
     } else {
-      convert_elements<S, T>(src, n, dst, options.scalar_map,
-                             [](S x) { return int_to_float_rounded<S, T, rounding>(x); });
+      convert_elements<S, T>(
+          src, n, dst, options.scalar_map,
+          [](S x) { return int_to_float_rounded<S, T, rounding>(x); }, FastPathOptions{rounding});
       return std::nullopt;
     }
   });
