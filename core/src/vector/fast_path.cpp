@@ -18,8 +18,13 @@ constexpr bool is_float_index(std::size_t index) {
 
 FastPath fast_path(std::size_t source_index, std::size_t target_index) {
   if (!fast_paths_enabled.load(std::memory_order_relaxed)) return nullptr;
-  if (is_float_index(source_index) && !is_float_index(target_index)) {
+  const bool float_source = is_float_index(source_index);
+  const bool float_target = is_float_index(target_index);
+  if (float_source && !float_target) {
     return vector::float_to_int_fast_path(source_index, target_index);
+  }
+  if (!float_source && !float_target) {
+    return vector::int_to_int_fast_path(source_index, target_index);
   }
   return nullptr;
 }

@@ -13,6 +13,8 @@ namespace morlit::vector {
 using PairTable = std::array<FastPath, kElementTypeCount * kElementTypeCount>;
 
 FastPath float_to_int_fast_path(std::size_t source_index, std::size_t target_index);
+FastPath int_to_int_fast_path(std::size_t source_index, std::size_t target_index);
+FastPath int_to_float_fast_path(std::size_t source_index, std::size_t target_index);
 
 // Test hook: with false, fast_path() answers nullptr for every pair, so the loops run the
 // element path alone.
