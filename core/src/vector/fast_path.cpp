@@ -23,8 +23,9 @@ FastPath fast_path(std::size_t source_index, std::size_t target_index) {
   if (float_source && !float_target) {
     return vector::float_to_int_fast_path(source_index, target_index);
   }
-  if (!float_source && !float_target) {
-    return vector::int_to_int_fast_path(source_index, target_index);
+  if (!float_source) {
+    return float_target ? vector::int_to_float_fast_path(source_index, target_index)
+                        : vector::int_to_int_fast_path(source_index, target_index);
   }
   return nullptr;
 }

@@ -27,15 +27,18 @@ template <IntegerElement S, FloatElement T>
 void cast_slice_int_to_float(const void* src, std::size_t n, void* dst,
                              const CastOptions<S, T>& options) {
   with_rounding_mode(options.rounding, [&]<RoundingMode rounding>() {
-    convert_elements<S, T>(src, n, dst, options.scalar_map, [](S x) {
-      const T nearest = int_to_nearest<S, T>(x);
-      if constexpr (rounding == RoundingMode::NearestEven) {
-        return nearest;
-      } else {
-        // Decided against the integer itself, which float64 may not hold exactly.
-        return apply_rounding_mode(nearest, x, rounding);
-      }
-    });
+    convert_elements<S, T>(
+        src, n, dst, options.scalar_map,
+        [](S x) {
+          const T nearest = int_to_nearest<S, T>(x);
+          if constexpr (rounding == RoundingMode::NearestEven) {
+            return nearest;
+          } else {
+            // Decided against the integer itself, which float64 may not hold exactly.
+            return apply_rounding_mode(nearest, x, rounding);
+          }
+        },
+        FastPathOptions{.rounding = rounding});
   });
 }
 

@@ -1,0 +1,198 @@
+// 32- and 64-bit integers to float32, and 64-bit integers to float64, under every rounding mode,
+// compiled once per vector target. Each integer is held exactly as an unevaluated float64 sum
+// s + e (s the integer rounded to nearest, e the exact remainder); the nearest target value is
+// one correct rounding of that sum, and the other modes step it by one unit in the last place
+// after comparing it with s + e exactly. Only a possible scalar-map key leaves its group to the
+// element loop.
+#if defined(MORLIT_VECTOR_INT_TO_FLOAT_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef MORLIT_VECTOR_INT_TO_FLOAT_INL_H_
+#undef MORLIT_VECTOR_INT_TO_FLOAT_INL_H_
+#else
+#define MORLIT_VECTOR_INT_TO_FLOAT_INL_H_
+#endif
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "hwy/highway.h"
+#include "vector/integer_keys-inl.h"
+#include "vector/vector_common-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace morlit::vector::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// An integer as s + e in float64: s the nearest float64 (ties to even), e = x - s exactly.
+template <class D>
+struct ExactSum {
+  hn::Vec<D> s;
+  hn::Vec<D> e;
+};
+
+// Integer lanes (32 or 64 bits, as many as d has) as exact sums.
+template <class D, class V>
+HWY_INLINE ExactSum<D> exact_sum(D d, V x) {
+  using S = hn::TFromV<V>;
+  const hn::RebindToUnsigned<D> du;
+  if constexpr (std::is_same_v<S, std::int32_t>) {
+    return {hn::PromoteTo(d, x), hn::Zero(d)};
+  } else if constexpr (std::is_same_v<S, std::uint32_t>) {
+    // 2^52 + x has x in its low significand bits.
+    const auto biased = hn::Or(hn::PromoteTo(du, x), hn::Set(du, 0x4330000000000000ull));
+    return {hn::Sub(hn::BitCast(d, biased), hn::Set(d, 0x1p52)), hn::Zero(d)};
+  } else {
+    // u = x, or x + 2^63 for a signed x, split into 32-bit halves each placed in a significand:
+    // high = 2^84 + (u >> 32) * 2^32 and low = 2^52 + (u mod 2^32). Removing the offsets is
+    // exact and leaves a = x - lo and b = lo; |a| >= |b| unless a is 0, so the two-term sum
+    // (Fast2Sum) gives s and e exactly.
+    auto u = hn::BitCast(du, x);
+    double offset = 0x1p84;
+    if constexpr (std::is_signed_v<S>) {
+      u = hn::Xor(u, hn::Set(du, 0x8000000000000000ull));
+      offset = 0x1p84 + 0x1p63;
+    }
+    const auto high = hn::Or(hn::ShiftRight<32>(u), hn::Set(du, 0x4530000000000000ull));
+    const auto low =
+        hn::Or(hn::And(u, hn::Set(du, 0xFFFFFFFFull)), hn::Set(du, 0x4330000000000000ull));
+    const auto a = hn::Sub(hn::BitCast(d, high), hn::Set(d, offset));
+    const auto b = hn::Sub(hn::BitCast(d, low), hn::Set(d, 0x1p52));
+    const auto s = hn::Add(a, b);
+    return {s, hn::Sub(b, hn::Sub(s, a))};
+  }
+}
+
+// s + e rounded to odd in float64: s itself when exact, else the neighbour of the two around
+// s + e whose last bit is 1. Rounding that to a format at least two bits narrower to nearest
+// gives the correct rounding of s + e itself.
+template <class D>
+HWY_INLINE hn::Vec<D> round_to_odd(D d, const ExactSum<D>& x) {
+  const hn::RebindToSigned<D> di;
+  const auto bits = hn::BitCast(di, x.s);
+  const auto even = hn::Eq(hn::And(bits, hn::Set(di, 1)), hn::Zero(di));
+  const auto inexact = hn::RebindMask(di, hn::Ne(x.e, hn::Zero(d)));
+  // Away from zero when e has s's sign, else towards it; s is not zero when e is not.
+  const auto signs_differ = hn::Lt(hn::Xor(bits, hn::BitCast(di, x.e)), hn::Zero(di));
+  const auto step = hn::IfThenElse(signs_differ, hn::Set(di, -1), hn::Set(di, 1));
+  return hn::BitCast(d, hn::Add(bits, hn::IfThenElseZero(hn::And(inexact, even), step)));
+}
+
+// One (integer source S, float target T) pair. Lanes(D) elements a step, worked in float64.
+template <class S, class T>
+struct IntToFloatStep {
+  using D = hn::ScalableTag<double>;
+  using DS = hn::Rebind<S, D>;
+  using DT = hn::Rebind<T, D>;
+  using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+  using DB = hn::Rebind<Bits, D>;
+
+  // The target value nearest s + e, ties to even.
+  HWY_INLINE static hn::Vec<DT> nearest(const ExactSum<D>& x) {
+    if constexpr (std::is_same_v<T, double>) {
+      return x.s;
+    } else if constexpr (sizeof(S) == 8) {
+      return hn::DemoteTo(DT(), round_to_odd(D(), x));
+    } else {
+      return hn::DemoteTo(DT(), x.s);  // s is exact
+    }
+  }
+
+  HWY_INLINE static hn::Vec<D> widened(hn::Vec<DT> f) {
+    if constexpr (std::is_same_v<T, double>) {
+      return f;
+    } else {
+      return hn::PromoteTo(D(), f);
+    }
+  }
+
+  // f's bit pattern moved by step units in the last place of its magnitude (-1, 0 or 1, in
+  // 64-bit lanes); f is finite and not zero wherever step is not 0.
+  HWY_INLINE static hn::Vec<DT> stepped(hn::Vec<DT> f, hn::Vec<hn::RebindToSigned<D>> step) {
+    const DB db;
+    const hn::RebindToUnsigned<D> du;
+    hn::Vec<DB> delta;
+    if constexpr (sizeof(Bits) == 8) {
+      delta = hn::BitCast(db, step);
+    } else {
+      delta = hn::TruncateTo(db, hn::BitCast(du, step));
+    }
+    return hn::BitCast(DT(), hn::Add(hn::BitCast(db, f), delta));
+  }
+
+  // x rounded by mode: decided against s + e exactly. rel = f - s and e are both exact, so
+  // f > x exactly when rel > e.
+  HWY_INLINE static hn::Vec<DT> rounded(const ExactSum<D>& x, RoundingMode mode) {
+    const hn::Vec<DT> f = nearest(x);
+    if (mode == RoundingMode::NearestEven) return f;
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const auto fd = widened(f);
+    const auto rel = hn::Sub(fd, x.s);
+    const auto above = hn::RebindMask(di, hn::Gt(rel, x.e));
+    const auto below = hn::RebindMask(di, hn::Lt(rel, x.e));
+    const auto negative = hn::RebindMask(di, hn::Lt(fd, hn::Zero(d)));
+    // One unit in the last place away from zero (+1) or towards it (-1).
+    const auto one = hn::Set(di, 1);
+    const auto minus_one = hn::Set(di, -1);
+    // |f| > |x| and |f| < |x|.
+    const auto overshoots = hn::Or(hn::And(negative, below), hn::AndNot(negative, above));
+    const auto short_of = hn::Or(hn::And(negative, above), hn::AndNot(negative, below));
+    hn::Vec<decltype(di)> step;
+    switch (mode) {
+      case RoundingMode::TowardsZero:
+        step = hn::IfThenElseZero(overshoots, minus_one);
+        break;
+      case RoundingMode::TowardsPositive:  // up where f < x
+        step = hn::IfThenElseZero(below, hn::IfThenElse(negative, minus_one, one));
+        break;
+      case RoundingMode::TowardsNegative:  // down where f > x
+        step = hn::IfThenElseZero(above, hn::IfThenElse(negative, one, minus_one));
+        break;
+      default: {
+        // Away from zero where x lies exactly midway between f and the next value out:
+        // x - s = (f - s) + half the gap, every term exact.
+        const auto out = widened(stepped(f, one));
+        const auto midway = hn::Add(rel, hn::Mul(hn::Sub(out, fd), hn::Set(d, 0.5)));
+        const auto tie = hn::RebindMask(di, hn::Eq(midway, x.e));
+        step = hn::IfThenElseZero(hn::And(short_of, tie), one);
+        break;
+      }
+    }
+    return stepped(f, step);
+  }
+
+  HWY_INLINE static bool convert(const void* src, std::size_t i, RoundingMode mode,
+                                 const KeyFilter<S>* keys, hn::Vec<DT>& out) {
+    const DS ds;
+    const auto x = load_lanes(ds, src, i);
+    out = rounded(exact_sum(D(), x), mode);
+    return keys == nullptr || hn::AllFalse(ds, may_hit_integer_key(ds, x, *keys));
+  }
+};
+
+template <class S, class T>
+FastRun int_to_float_pair(const void* src, std::size_t n, void* dst,
+                          const FastPathOptions& options) {
+  using Step = IntToFloatStep<S, T>;
+  const typename Step::DT dt;
+  const std::size_t lanes = hn::Lanes(dt);
+  const RoundingMode mode = options.rounding;
+  const KeyFilter<S>* keys = integer_keys_of<S>(options);
+  return walk_groups(
+      n, lanes, lanes,
+      [&](std::size_t i) {
+        hn::Vec<decltype(dt)> out;
+        return Step::convert(src, i, mode, keys, out);
+      },
+      [&](std::size_t i) {
+        hn::Vec<decltype(dt)> out;
+        if (!Step::convert(src, i, mode, keys, out)) return false;
+        store_lanes(dt, out, dst, i);
+        return true;
+      });
+}
+
+}  // namespace morlit::vector::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif  // MORLIT_VECTOR_INT_TO_FLOAT_INL_H_
