@@ -1,9 +1,7 @@
 // 32- and 64-bit integers to float32, and 64-bit integers to float64, under every rounding mode,
 // compiled once per vector target. Each integer is held exactly as an unevaluated float64 sum
-// s + e (s the integer rounded to nearest, e the exact remainder); the nearest target value is
-// one correct rounding of that sum, and the other modes step it by one unit in the last place
-// after comparing it with s + e exactly. Only a possible scalar-map key leaves its group to the
-// element loop.
+// s + e (s the integer rounded to nearest, e the exact remainder), and every mode rounds that
+// sum once, exactly. Only a possible scalar-map key leaves its group to the element loop.
 #if defined(MORLIT_VECTOR_INT_TO_FLOAT_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef MORLIT_VECTOR_INT_TO_FLOAT_INL_H_
 #undef MORLIT_VECTOR_INT_TO_FLOAT_INL_H_
@@ -77,88 +75,91 @@ HWY_INLINE hn::Vec<D> round_to_odd(D d, const ExactSum<D>& x) {
   return hn::BitCast(d, hn::Add(bits, hn::IfThenElseZero(hn::And(inexact, even), step)));
 }
 
+// s + e rounded to float32 by mode, through v, the float64 that holds s + e rounded to odd
+// (s itself when exact). v's low 29 significand bits are the bits float32 drops, their last one
+// sticky: cutting them off rounds towards zero, and adding half of them first rounds to nearest
+// with ties away (exact midpoints only: a sticky bit makes a near-midpoint lie beyond). Every
+// integer is far inside float32's normal range, so only the significand is rounded.
+template <class D>
+HWY_INLINE hn::Vec<hn::Rebind<float, D>> to_float32(D d, hn::Vec<D> v, RoundingMode mode) {
+  const hn::Rebind<float, D> df32;
+  if (mode == RoundingMode::NearestEven) return hn::DemoteTo(df32, v);
+  const hn::RebindToSigned<D> di;
+  const auto bits = hn::BitCast(di, v);
+  const auto dropped = hn::Set(di, (std::int64_t{1} << 29) - 1);
+  const auto negative = hn::BroadcastSignBit(bits);  // all ones where v < 0
+  hn::Vec<decltype(di)> carry;
+  switch (mode) {
+    case RoundingMode::TowardsPositive:
+      carry = hn::AndNot(negative, dropped);
+      break;
+    case RoundingMode::TowardsNegative:
+      carry = hn::And(negative, dropped);
+      break;
+    case RoundingMode::NearestAway:
+      carry = hn::Set(di, std::int64_t{1} << 28);
+      break;
+    default:
+      carry = hn::Zero(di);
+      break;
+  }
+  const auto cut = hn::AndNot(dropped, hn::Add(bits, carry));
+  return hn::DemoteTo(df32, hn::BitCast(d, cut));  // exact
+}
+
+// s + e rounded to float64 by mode: s, or its neighbour one unit in the last place away from
+// zero or towards it, decided by e's sign and, for ties, by |e| against half the gap.
+template <class D>
+HWY_INLINE hn::Vec<D> to_float64(D d, const ExactSum<D>& x, RoundingMode mode) {
+  if (mode == RoundingMode::NearestEven) return x.s;
+  const hn::RebindToSigned<D> di;
+  const auto bits = hn::BitCast(di, x.s);
+  const auto below = hn::RebindMask(di, hn::Gt(x.e, hn::Zero(d)));  // s < x
+  const auto above = hn::RebindMask(di, hn::Lt(x.e, hn::Zero(d)));  // s > x
+  const auto negative = hn::Lt(bits, hn::Zero(di));
+  const auto one = hn::Set(di, 1);
+  const auto minus_one = hn::Set(di, -1);
+  hn::Vec<decltype(di)> step;
+  switch (mode) {
+    case RoundingMode::TowardsZero:  // where |s| > |x|
+      step = hn::IfThenElseZero(hn::Or(hn::And(negative, below), hn::AndNot(negative, above)),
+                                minus_one);
+      break;
+    case RoundingMode::TowardsPositive:
+      step = hn::IfThenElseZero(below, hn::IfThenElse(negative, minus_one, one));
+      break;
+    case RoundingMode::TowardsNegative:
+      step = hn::IfThenElseZero(above, hn::IfThenElse(negative, one, minus_one));
+      break;
+    default: {
+      // Away from zero where x lies exactly midway between s and the next value out: e is
+      // then half that gap, sign included (both exact). Not at 0, whose half gap underflows.
+      const auto out = hn::BitCast(d, hn::Add(bits, one));
+      const auto midway = hn::Mul(hn::Sub(out, x.s), hn::Set(d, 0.5));
+      const auto tie = hn::And(hn::RebindMask(di, hn::Eq(midway, x.e)), hn::Or(below, above));
+      step = hn::IfThenElseZero(tie, one);
+      break;
+    }
+  }
+  return hn::BitCast(d, hn::Add(bits, step));
+}
+
 // One (integer source S, float target T) pair. Lanes(D) elements a step, worked in float64.
 template <class S, class T>
 struct IntToFloatStep {
   using D = hn::ScalableTag<double>;
   using DS = hn::Rebind<S, D>;
   using DT = hn::Rebind<T, D>;
-  using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
-  using DB = hn::Rebind<Bits, D>;
 
-  // The target value nearest s + e, ties to even.
-  HWY_INLINE static hn::Vec<DT> nearest(const ExactSum<D>& x) {
-    if constexpr (std::is_same_v<T, double>) {
-      return x.s;
-    } else if constexpr (sizeof(S) == 8) {
-      return hn::DemoteTo(DT(), round_to_odd(D(), x));
-    } else {
-      return hn::DemoteTo(DT(), x.s);  // s is exact
-    }
-  }
-
-  HWY_INLINE static hn::Vec<D> widened(hn::Vec<DT> f) {
-    if constexpr (std::is_same_v<T, double>) {
-      return f;
-    } else {
-      return hn::PromoteTo(D(), f);
-    }
-  }
-
-  // f's bit pattern moved by step units in the last place of its magnitude (-1, 0 or 1, in
-  // 64-bit lanes); f is finite and not zero wherever step is not 0.
-  HWY_INLINE static hn::Vec<DT> stepped(hn::Vec<DT> f, hn::Vec<hn::RebindToSigned<D>> step) {
-    const DB db;
-    const hn::RebindToUnsigned<D> du;
-    hn::Vec<DB> delta;
-    if constexpr (sizeof(Bits) == 8) {
-      delta = hn::BitCast(db, step);
-    } else {
-      delta = hn::TruncateTo(db, hn::BitCast(du, step));
-    }
-    return hn::BitCast(DT(), hn::Add(hn::BitCast(db, f), delta));
-  }
-
-  // x rounded by mode: decided against s + e exactly. rel = f - s and e are both exact, so
-  // f > x exactly when rel > e.
   HWY_INLINE static hn::Vec<DT> rounded(const ExactSum<D>& x, RoundingMode mode) {
-    const hn::Vec<DT> f = nearest(x);
-    if (mode == RoundingMode::NearestEven) return f;
     const D d;
-    const hn::RebindToSigned<D> di;
-    const auto fd = widened(f);
-    const auto rel = hn::Sub(fd, x.s);
-    const auto above = hn::RebindMask(di, hn::Gt(rel, x.e));
-    const auto below = hn::RebindMask(di, hn::Lt(rel, x.e));
-    const auto negative = hn::RebindMask(di, hn::Lt(fd, hn::Zero(d)));
-    // One unit in the last place away from zero (+1) or towards it (-1).
-    const auto one = hn::Set(di, 1);
-    const auto minus_one = hn::Set(di, -1);
-    // |f| > |x| and |f| < |x|.
-    const auto overshoots = hn::Or(hn::And(negative, below), hn::AndNot(negative, above));
-    const auto short_of = hn::Or(hn::And(negative, above), hn::AndNot(negative, below));
-    hn::Vec<decltype(di)> step;
-    switch (mode) {
-      case RoundingMode::TowardsZero:
-        step = hn::IfThenElseZero(overshoots, minus_one);
-        break;
-      case RoundingMode::TowardsPositive:  // up where f < x
-        step = hn::IfThenElseZero(below, hn::IfThenElse(negative, minus_one, one));
-        break;
-      case RoundingMode::TowardsNegative:  // down where f > x
-        step = hn::IfThenElseZero(above, hn::IfThenElse(negative, one, minus_one));
-        break;
-      default: {
-        // Away from zero where x lies exactly midway between f and the next value out:
-        // x - s = (f - s) + half the gap, every term exact.
-        const auto out = widened(stepped(f, one));
-        const auto midway = hn::Add(rel, hn::Mul(hn::Sub(out, fd), hn::Set(d, 0.5)));
-        const auto tie = hn::RebindMask(di, hn::Eq(midway, x.e));
-        step = hn::IfThenElseZero(hn::And(short_of, tie), one);
-        break;
-      }
+    if constexpr (std::is_same_v<T, double>) {
+      return to_float64(d, x, mode);
+    } else if constexpr (sizeof(S) == 8) {
+      return to_float32(d, round_to_odd(d, x), mode);
+    } else {
+      return to_float32(d, x.s, mode);  // s is exact
     }
-    return stepped(f, step);
   }
 
   HWY_INLINE static bool convert(const void* src, std::size_t i, RoundingMode mode,
