@@ -21,24 +21,20 @@ HWY_BEFORE_NAMESPACE();
 namespace morlit::vector::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// An integer as s + e in float64: s the nearest float64 (ties to even), e = x - s exactly.
-template <class D>
-struct ExactSum {
-  hn::Vec<D> s;
-  hn::Vec<D> e;
-};
-
-// Integer lanes (32 or 64 bits, as many as d has) as exact sums.
+// Integer lanes (32 or 64 bits, as many as d has) as an exact sum s + e in float64: s the
+// nearest float64 (ties to even), e = x - s exactly. (Out parameters: SVE vectors cannot be
+// members of a struct.)
 template <class D, class V>
-HWY_INLINE ExactSum<D> exact_sum(D d, V x) {
+HWY_INLINE void exact_sum(D d, V x, hn::Vec<D>& s, hn::Vec<D>& e) {
   using S = hn::TFromV<V>;
   const hn::RebindToUnsigned<D> du;
+  e = hn::Zero(d);
   if constexpr (std::is_same_v<S, std::int32_t>) {
-    return {hn::PromoteTo(d, x), hn::Zero(d)};
+    s = hn::PromoteTo(d, x);
   } else if constexpr (std::is_same_v<S, std::uint32_t>) {
     // 2^52 + x has x in its low significand bits.
     const auto biased = hn::Or(hn::PromoteTo(du, x), hn::Set(du, 0x4330000000000000ull));
-    return {hn::Sub(hn::BitCast(d, biased), hn::Set(d, 0x1p52)), hn::Zero(d)};
+    s = hn::Sub(hn::BitCast(d, biased), hn::Set(d, 0x1p52));
   } else {
     // u = x, or x + 2^63 for a signed x, split into 32-bit halves each placed in a significand:
     // high = 2^84 + (u >> 32) * 2^32 and low = 2^52 + (u mod 2^32). Removing the offsets is
@@ -55,8 +51,8 @@ HWY_INLINE ExactSum<D> exact_sum(D d, V x) {
         hn::Or(hn::And(u, hn::Set(du, 0xFFFFFFFFull)), hn::Set(du, 0x4330000000000000ull));
     const auto a = hn::Sub(hn::BitCast(d, high), hn::Set(d, offset));
     const auto b = hn::Sub(hn::BitCast(d, low), hn::Set(d, 0x1p52));
-    const auto s = hn::Add(a, b);
-    return {s, hn::Sub(b, hn::Sub(s, a))};
+    s = hn::Add(a, b);
+    e = hn::Sub(b, hn::Sub(s, a));
   }
 }
 
@@ -64,13 +60,13 @@ HWY_INLINE ExactSum<D> exact_sum(D d, V x) {
 // s + e whose last bit is 1. Rounding that to a format at least two bits narrower to nearest
 // gives the correct rounding of s + e itself.
 template <class D>
-HWY_INLINE hn::Vec<D> round_to_odd(D d, const ExactSum<D>& x) {
+HWY_INLINE hn::Vec<D> round_to_odd(D d, hn::Vec<D> s, hn::Vec<D> e) {
   const hn::RebindToSigned<D> di;
-  const auto bits = hn::BitCast(di, x.s);
+  const auto bits = hn::BitCast(di, s);
   const auto even = hn::Eq(hn::And(bits, hn::Set(di, 1)), hn::Zero(di));
-  const auto inexact = hn::RebindMask(di, hn::Ne(x.e, hn::Zero(d)));
+  const auto inexact = hn::RebindMask(di, hn::Ne(e, hn::Zero(d)));
   // Away from zero when e has s's sign, else towards it; s is not zero when e is not.
-  const auto signs_differ = hn::Lt(hn::Xor(bits, hn::BitCast(di, x.e)), hn::Zero(di));
+  const auto signs_differ = hn::Lt(hn::Xor(bits, hn::BitCast(di, e)), hn::Zero(di));
   const auto step = hn::IfThenElse(signs_differ, hn::Set(di, -1), hn::Set(di, 1));
   return hn::BitCast(d, hn::Add(bits, hn::IfThenElseZero(hn::And(inexact, even), step)));
 }
@@ -110,12 +106,12 @@ HWY_INLINE hn::Vec<hn::Rebind<float, D>> to_float32(D d, hn::Vec<D> v, RoundingM
 // s + e rounded to float64 by mode: s, or its neighbour one unit in the last place away from
 // zero or towards it, decided by e's sign and, for ties, by |e| against half the gap.
 template <class D>
-HWY_INLINE hn::Vec<D> to_float64(D d, const ExactSum<D>& x, RoundingMode mode) {
-  if (mode == RoundingMode::NearestEven) return x.s;
+HWY_INLINE hn::Vec<D> to_float64(D d, hn::Vec<D> s, hn::Vec<D> e, RoundingMode mode) {
+  if (mode == RoundingMode::NearestEven) return s;
   const hn::RebindToSigned<D> di;
-  const auto bits = hn::BitCast(di, x.s);
-  const auto below = hn::RebindMask(di, hn::Gt(x.e, hn::Zero(d)));  // s < x
-  const auto above = hn::RebindMask(di, hn::Lt(x.e, hn::Zero(d)));  // s > x
+  const auto bits = hn::BitCast(di, s);
+  const auto below = hn::RebindMask(di, hn::Gt(e, hn::Zero(d)));  // s < x
+  const auto above = hn::RebindMask(di, hn::Lt(e, hn::Zero(d)));  // s > x
   const auto negative = hn::Lt(bits, hn::Zero(di));
   const auto one = hn::Set(di, 1);
   const auto minus_one = hn::Set(di, -1);
@@ -135,8 +131,8 @@ HWY_INLINE hn::Vec<D> to_float64(D d, const ExactSum<D>& x, RoundingMode mode) {
       // Away from zero where x lies exactly midway between s and the next value out: e is
       // then half that gap, sign included (both exact). Not at 0, whose half gap underflows.
       const auto out = hn::BitCast(d, hn::Add(bits, one));
-      const auto midway = hn::Mul(hn::Sub(out, x.s), hn::Set(d, 0.5));
-      const auto tie = hn::And(hn::RebindMask(di, hn::Eq(midway, x.e)), hn::Or(below, above));
+      const auto midway = hn::Mul(hn::Sub(out, s), hn::Set(d, 0.5));
+      const auto tie = hn::And(hn::RebindMask(di, hn::Eq(midway, e)), hn::Or(below, above));
       step = hn::IfThenElseZero(tie, one);
       break;
     }
@@ -151,22 +147,20 @@ struct IntToFloatStep {
   using DS = hn::Rebind<S, D>;
   using DT = hn::Rebind<T, D>;
 
-  HWY_INLINE static hn::Vec<DT> rounded(const ExactSum<D>& x, RoundingMode mode) {
-    const D d;
-    if constexpr (std::is_same_v<T, double>) {
-      return to_float64(d, x, mode);
-    } else if constexpr (sizeof(S) == 8) {
-      return to_float32(d, round_to_odd(d, x), mode);
-    } else {
-      return to_float32(d, x.s, mode);  // s is exact
-    }
-  }
-
   HWY_INLINE static bool convert(const void* src, std::size_t i, RoundingMode mode,
                                  const KeyFilter<S>* keys, hn::Vec<DT>& out) {
+    const D d;
     const DS ds;
     const auto x = load_lanes(ds, src, i);
-    out = rounded(exact_sum(D(), x), mode);
+    hn::Vec<D> s, e;
+    exact_sum(d, x, s, e);
+    if constexpr (std::is_same_v<T, double>) {
+      out = to_float64(d, s, e, mode);
+    } else if constexpr (sizeof(S) == 8) {
+      out = to_float32(d, round_to_odd(d, s, e), mode);
+    } else {
+      out = to_float32(d, s, mode);  // s is exact
+    }
     return keys == nullptr || hn::AllFalse(ds, may_hit_integer_key(ds, x, *keys));
   }
 };
