@@ -95,7 +95,7 @@ HWY_INLINE hn::Vec<hn::Rebind<float, D>> to_float32(D d, hn::Vec<D> v, RoundingM
     case RoundingMode::NearestAway:
       carry = hn::Set(di, std::int64_t{1} << 28);
       break;
-    default:
+    default:  // towards zero
       carry = hn::Zero(di);
       break;
   }
@@ -127,7 +127,7 @@ HWY_INLINE hn::Vec<D> to_float64(D d, hn::Vec<D> s, hn::Vec<D> e, RoundingMode m
     case RoundingMode::TowardsNegative:
       step = hn::IfThenElseZero(above, hn::IfThenElse(negative, one, minus_one));
       break;
-    default: {
+    default: {  // nearest, ties away
       // Away from zero where x lies exactly midway between s and the next value out: e is
       // then half that gap, sign included (both exact). Not at 0, whose half gap underflows.
       const auto out = hn::BitCast(d, hn::Add(bits, one));
