@@ -2,7 +2,9 @@
 
 Where NumPy's astype does the same work (a copy, a widening, an integer to float conversion,
 float64 to float32 to nearest) the reference is astype; for the clamping and checking paths it is
-the NumPy composite that gives the same result. Not a test: run it and read the table.
+the NumPy composite that gives the same result. Then two sections: the per-call cost of
+10-element calls against astype, and the cost of scalar maps of 1, 101 and 10^4 entries against
+no map and against the NumPy where composite. Not a test: run it and read the tables.
 
     PYTHONPATH=<dir of _morlit> python3 bench/bench_cast_array.py [--quick]
 """
@@ -98,6 +100,83 @@ def seconds_per_call(function, budget):
     return best
 
 
+def interleaved(first, second, budget):
+    """Per-call times of two calls timed in alternation, the best of each: on a busy machine
+    both sides then see the same load."""
+    best_first = best_second = float("inf")
+    for _ in range(5):
+        best_first = min(best_first, seconds_per_call(first, budget / 5))
+        best_second = min(best_second, seconds_per_call(second, budget / 5))
+    return best_first, best_second
+
+
+PER_CALL_TARGET = 1.25
+
+
+def per_call_section(budget):
+    """10-element calls: what a call costs apart from its elements, against astype."""
+    print(f"\nper-call cost, 10 elements (target: within {PER_CALL_TARGET}x of astype)")
+    print(f"{'case':30} {'cast_array':>12} {'astype':>12} {'ratio':>7}")
+    rng = np.random.default_rng(1)
+    ratios = []
+    for name, make, arguments, reference, kind in CASES:
+        if kind != "astype":
+            continue
+        arguments = {"rounding_mode": "nearest-even", **arguments}
+        x = make(rng, 10)
+        ours, theirs = interleaved(lambda: cast_array(x, **arguments), lambda: reference(x), budget)
+        ratios.append(ours / theirs)
+        print(f"{name:30} {ours * 1e9:>10.0f}ns {theirs * 1e9:>10.0f}ns {ours / theirs:>7.2f}")
+    print(f"{'geometric mean':30} {'':>12} {'':>12} {np.exp(np.mean(np.log(ratios))):>7.2f}"
+          f"   worst {max(ratios):.2f}")
+
+
+def scalar_map_entries(count, rng):
+    """count entries keyed by integral float64 values of the data's range, as a dict."""
+    keys = rng.permutation(2 * count)[:count].astype(np.float64)
+    return dict(zip(keys.tolist(), rng.integers(-1000, 1000, count).tolist()))
+
+
+def where_composite(x, entries):
+    """The NumPy composite for float64 -> int32 (nearest-even) with a scalar map: each element
+    whose value is a key takes that key's target. One entry: np.where on an equality; more: the
+    keys sorted once and searched (np.searchsorted), then np.where."""
+    converted = np.rint(x).astype(np.int32)
+    if len(entries) == 1:
+        (key, target), = entries.items()
+        return np.where(x == key, np.int32(target), converted)
+    keys = np.fromiter(entries.keys(), np.float64, len(entries))
+    targets = np.fromiter(entries.values(), np.int32, len(entries))
+    order = np.argsort(keys)
+    keys, targets = keys[order], targets[order]
+    at = np.minimum(np.searchsorted(keys, x), len(keys) - 1)
+    return np.where(keys[at] == x, targets[at], converted)
+
+
+MAP_SIZES = [1, 101, 10**4]
+
+
+def scalar_map_section(budget, n=10**5):
+    """The cost of a scalar map, its parse included: float64 -> int32 with maps of 1, 101 and
+    10^4 entries, against the same call without a map and against the NumPy composite."""
+    print(f"\nscalar map, float64 -> int32, {n} elements, entries given as a dict and parsed each call")
+    print(f"{'entries':>8} {'with map':>12} {'no map':>12} {'map/none':>9} {'composite':>12} {'map/comp':>9}"
+          f" {'ns/element':>11}")
+    rng = np.random.default_rng(2)
+    for count in MAP_SIZES:
+        x = rng.integers(0, 2 * count, n).astype(np.float64)
+        entries = scalar_map_entries(count, rng)
+        expected = where_composite(x, entries)
+        mapped = lambda: cast_array(x, target_dtype="int32", rounding_mode="nearest-even",
+                                    scalar_map_entries=entries)
+        assert np.array_equal(mapped(), expected), count
+        plain = lambda: cast_array(x, target_dtype="int32", rounding_mode="nearest-even")
+        ours, composite = interleaved(mapped, lambda: where_composite(x, entries), budget)
+        none = seconds_per_call(plain, budget / 2)
+        print(f"{count:>8} {ours * 1e6:>10.1f}us {none * 1e6:>10.1f}us {ours / none:>9.2f}"
+              f" {composite * 1e6:>10.1f}us {ours / composite:>9.2f} {ours / n * 1e9:>11.2f}")
+
+
 def main():
     quick = "--quick" in sys.argv
     budget = 0.1 if quick else 0.5
@@ -114,6 +193,8 @@ def main():
             ours = seconds_per_call(lambda: cast_array(x, **arguments), budget)
             theirs = seconds_per_call(lambda: reference(x), budget)
             print(f"{name:30} {n:>9} {ours * 1e6:>10.2f}us {theirs * 1e6:>10.2f}us {ours / theirs:>7.2f}  {kind}")
+    per_call_section(budget)
+    scalar_map_section(budget)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 """cast_array_into against NumPy writing into a preallocated array of the same dtype: np.copyto
 where it computes the same result, and for the clamping kernel paths the in-place composite
-rint + clip + copyto that does. Prints time per call and the ratio into / NumPy (below 1: faster).
+rint + clip + copyto that does. Prints time per call and the ratio into / NumPy (below 1: faster);
+then the per-call cost of 10-element calls against np.copyto, and the cost of scalar maps of 1,
+101 and 10^4 entries against no map and against the NumPy where composite.
 
 Run with the module's build directory on the path, for example in the reference root:
     PYTHONPATH=build/<dir>/python python3 bench/bench_cast_array_into.py [--quick]
@@ -13,6 +15,7 @@ import time
 import numpy as np
 
 import _morlit
+from bench_cast_array import MAP_SIZES, PER_CALL_TARGET, interleaved, scalar_map_entries, where_composite
 
 SIZES = [10, 10**4, 10**6, 10**7]
 
@@ -88,6 +91,47 @@ CASES = [
 ]
 
 
+def per_call_section(min_seconds):
+    """10-element calls: what a call costs apart from its elements, against np.copyto."""
+    print(f"\nper-call cost, 10 elements (target: within {PER_CALL_TARGET}x of np.copyto)")
+    print(f"{'case':32} {'into':>11} {'copyto':>11} {'ratio':>7}")
+    rng = np.random.default_rng(3)
+    ratios = []
+    for name, s, t, (low, high), module_call, numpy_call, scratch in CASES:
+        if numpy_call is not copyto:
+            continue
+        x = source(s, 10, rng, low, high)
+        out = np.empty(10, t)
+        ours, theirs = interleaved(lambda: module_call(x, out), lambda: numpy_call(x, out), min_seconds)
+        ratios.append(ours / theirs)
+        print(f"{name:32} {ours * 1e9:>9.0f}ns {theirs * 1e9:>9.0f}ns {ours / theirs:>7.2f}")
+    print(f"{'geometric mean':32} {'':>11} {'':>11} {np.exp(np.mean(np.log(ratios))):>7.2f}"
+          f"   worst {max(ratios):.2f}")
+
+
+def scalar_map_section(min_seconds, n=10**5):
+    """cast_array_into float64 -> int32 with maps of 1, 101 and 10^4 entries (parsed each call),
+    against the call without a map and against the NumPy composite copied into `out`."""
+    print(f"\nscalar map, float64 -> int32 into a preallocated array, {n} elements")
+    print(f"{'entries':>8} {'with map':>12} {'no map':>12} {'map/none':>9} {'composite':>12} {'map/comp':>9}")
+    rng = np.random.default_rng(4)
+    out = np.empty(n, np.int32)
+    for count in MAP_SIZES:
+        x = rng.integers(0, 2 * count, n).astype(np.float64)
+        entries = scalar_map_entries(count, rng)
+        mapped = lambda: _morlit.cast_array_into(x, out, rounding_mode="nearest-even",
+                                                 scalar_map_entries=entries)
+        mapped()
+        if not np.array_equal(out, where_composite(x, entries)):
+            raise SystemExit(f"scalar map of {count} entries: the two calls disagree")
+        composite = lambda: np.copyto(out, where_composite(x, entries))
+        ours, theirs = interleaved(mapped, composite, min_seconds)
+        none = best_time(lambda: _morlit.cast_array_into(x, out, rounding_mode="nearest-even"),
+                         min_seconds / 2)
+        print(f"{count:>8} {ours * 1e6:>10.1f}us {none * 1e6:>10.1f}us {ours / none:>9.2f}"
+              f" {theirs * 1e6:>10.1f}us {ours / theirs:>9.2f}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true", help="shorter timings, sizes up to 10^6")
@@ -112,6 +156,8 @@ def main():
             numpy_time = best_time(lambda: numpy_call(x, out_numpy, *extra), min_seconds)
             print(f"{name:32} {n:>9} {module_time * 1e6:>9.2f}us {numpy_time * 1e6:>9.2f}us "
                   f"{module_time / numpy_time:>11.2f}")
+    per_call_section(min_seconds)
+    scalar_map_section(min_seconds)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 // The five block kernels, through the entry point and through each form the build has.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -6,7 +7,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "simd/kernel_forms.h"
+#include "vector/kernel_forms.h"
 
 namespace morlit::bench {
 namespace {
@@ -60,7 +61,7 @@ void run_kernel_benchmarks(const Config& config) {
       const std::string name = std::string(simd::kernel_name(c.kernel)) + " " + c.mode_name;
       const std::vector<unsigned char> src = source_bytes(c.kernel, n, c.low, c.high);
       std::vector<unsigned char> dst(n * simd::target_width(c.kernel), 1);
-      const double copy_time = memcpy_seconds(src.data(), src.size(), reps);
+      const double copy_time = memcpy_seconds(std::max(src.size(), dst.size()), reps);
       for (const simd::KernelForm& form : forms) {
         // The scalar drivers alone are slow; one size is enough to show them.
         if (config.quick && !form.entry_point) continue;

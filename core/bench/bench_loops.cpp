@@ -1,5 +1,6 @@
 // A sample of element loops of each kind (and one pair without a loop), through the same entry
 // points the pipelines use, with no scalar map.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -61,7 +62,7 @@ void bench_pair(const Config& config, std::size_t n, OutOfRangeMode out_of_range
   for (S& x : src) x = make(random);
   std::vector<T> dst(n, T{});
   const int reps = repetitions(config, n);
-  const double copy_time = memcpy_seconds(src.data(), n * sizeof(S), reps);
+  const double copy_time = memcpy_seconds(n * std::max(sizeof(S), sizeof(T)), reps);
   bool failed = false;
   double seconds;
   if constexpr (has_engine_loop<S, T>()) {
@@ -143,6 +144,12 @@ void run_size(const Config& config, std::size_t n) {
                                    uniform_float<double>(-20, 280));
   bench_pair<std::int16_t, std::int64_t>(config, n, O::Absent, R::NearestEven,
                                          uniform_integer<std::int16_t>(INT16_MIN, INT16_MAX));
+  bench_pair<float, std::int8_t>(config, n, O::Clamp, R::NearestAway,
+                                 uniform_float<float>(-200, 200));
+  bench_pair<Float16, std::int16_t>(config, n, O::Absent, R::TowardsPositive,
+                                    uniform_float16(-3e4f, 3e4f));
+  bench_pair<double, std::uint64_t>(config, n, O::Wrap, R::TowardsNegative,
+                                    uniform_float<double>(-1e15, 1e15));
 }
 
 }  // namespace

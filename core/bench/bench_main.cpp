@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "x memcpy: the conversion's speed over memcpy's on the same source bytes "
-      "(best of several runs)\n");
+      "x memcpy: the conversion's speed over memcpy's of as many bytes as the larger of the "
+      "run's source and destination (best of several runs)\n");
   morlit::bench::run_kernel_benchmarks(config);
   morlit::bench::run_loop_benchmarks(config);
   return 0;

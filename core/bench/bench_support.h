@@ -1,5 +1,6 @@
 // Timing and reporting shared by the benchmarks: best-of-n wall time, and every figure set
-// against memcpy of the same source bytes, timed in the same run.
+// against memcpy of as many bytes as the larger of the run's source and destination, timed in
+// the same run.
 #pragma once
 
 #include <chrono>
@@ -34,11 +35,12 @@ double best_seconds(int reps, Body&& body) {
   return best;
 }
 
-// memcpy of the source bytes into a buffer of their own size (faulted in before timing).
-inline double memcpy_seconds(const void* src, std::size_t bytes, int reps) {
+// memcpy of `bytes` bytes between two buffers of their own (faulted in before timing).
+inline double memcpy_seconds(std::size_t bytes, int reps) {
+  const std::vector<unsigned char> source(bytes, 2);
   std::vector<unsigned char> copy(bytes, 1);
   return best_seconds(reps, [&] {
-    std::memcpy(copy.data(), src, bytes);
+    std::memcpy(copy.data(), source.data(), bytes);
     asm volatile("" : : "r"(copy.data()) : "memory");
   });
 }

@@ -306,9 +306,20 @@ inline Outcome float_to_int(std::uint64_t bits, Format from, IntegerType to, Rou
                               float64_bits_of_integer(to.max()));
 }
 
-// Integer to float: the correctly rounded value of the exact integer; never fails.
-inline Outcome int_to_float(i128 x, Format to, RoundingMode rounding) {
-  return Outcome::store(encode_integer(x, to, rounding));
+// A rounded float result: stored, unless it overflowed to an infinity (the source value was
+// finite) and the mode is not clamp; then the error shows the source value and T's bounds.
+inline Outcome unless_overflowed(std::uint64_t result, std::uint64_t value, Format to,
+                                 OutOfRangeMode mode) {
+  const bool infinite = (result & ~to.sign_bit()) == to.all_ones_exponent();
+  if (!infinite || mode == OutOfRangeMode::Clamp) return Outcome::store(result);
+  const std::uint64_t bound = convert_exactly(to.largest_finite(), to, binary64);
+  return Outcome::range_error(value, bound | binary64.sign_bit(), bound);
+}
+
+// Integer to float: the correctly rounded value of the exact integer; out of range when that
+// overflows (only float16 can).
+inline Outcome int_to_float(i128 x, Format to, RoundingMode rounding, OutOfRangeMode mode) {
+  return unless_overflowed(encode_integer(x, to, rounding), float64_bits_of_integer(x), to, mode);
 }
 
 // Float to float. Same format: the pattern itself. Wider: exact. Narrower: one correct
@@ -324,11 +335,7 @@ inline Outcome float_to_float(std::uint64_t bits, Format from, Format to, Roundi
     return Outcome::store((d.negative ? to.sign_bit() : 0) | to.all_ones_exponent());
   }
   const std::uint64_t result = encode(d.negative, d.significand, d.exponent, to, rounding);
-  const bool infinite = (result & ~to.sign_bit()) == to.all_ones_exponent();
-  if (!infinite || mode == OutOfRangeMode::Clamp) return Outcome::store(result);
-  const std::uint64_t bound = convert_exactly(to.largest_finite(), to, binary64);
-  return Outcome::range_error(convert_exactly(bits, from, binary64), bound | binary64.sign_bit(),
-                              bound);
+  return unless_overflowed(result, convert_exactly(bits, from, binary64), to, mode);
 }
 
 // The scalar-map key rule: integers by value; floats by numeric equality (+0 equals -0, a NaN

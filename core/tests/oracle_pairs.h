@@ -85,10 +85,10 @@ Outcome expected_outcome(std::uint64_t x, RoundingMode rounding, OutOfRangeMode 
     return int_to_int(integer_value<S>(x), integer_type_of<S>(), integer_type_of<T>(),
                       out_of_range);
   } else if constexpr (morlit::IntegerElement<S>) {
-    // Without an engine loop the conversion is always to nearest.
+    // Without an engine loop the conversion is exact.
     const RoundingMode mode =
         morlit::has_engine_loop<S, T>() ? rounding : RoundingMode::NearestEven;
-    return int_to_float(integer_value<S>(x), format_of<T>(), mode);
+    return int_to_float(integer_value<S>(x), format_of<T>(), mode, out_of_range);
   } else if constexpr (morlit::IntegerElement<T>) {
     return float_to_int(x, format_of<S>(), integer_type_of<T>(), rounding, out_of_range);
   } else {

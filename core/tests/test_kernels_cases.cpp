@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "simd/kernel_forms.h"
+#include "vector/kernel_forms.h"
 
 namespace morlit {
 namespace {

@@ -393,18 +393,18 @@ TEST_P(LoopCases, IntegerToFloat) {
       {"int16", -2049, "float16", {TN, NA}, {AB}, stores(-2050.0)},
       {"int16", 2051, "float16", {NE, TP, NA}, {AB}, stores(2052.0)},
       {"int16", 2051, "float16", {TZ, TN}, {AB}, stores(2050.0)},
-      {"uint16", 65535, "float16", {NE, TP, NA}, {AB}, stores(inf)},
-      {"uint16", 65535, "float16", {TZ, TN}, {AB}, stores(65504.0)},
-      {"uint16", 65519, "float16", {NE, TZ, TN, NA}, {AB}, stores(65504.0)},
-      {"uint16", 65519, "float16", {TP}, {AB}, stores(inf)},
-      {"uint16", 65520, "float16", {NE, TP, NA}, {AB}, stores(inf)},
-      {"int32", -70000, "float16", {NE, TN, NA}, {AB}, stores(-inf)},
-      {"int32", -70000, "float16", {TZ, TP}, {AB}, stores(-65504.0)},
-      {"int64", i64_max, "float16", {NE, TP, NA}, {AB}, stores(inf)},
-      {"int64", i64_max, "float16", {TZ, TN}, {AB}, stores(65504.0)},
-      {"int64", i64_min, "float16", {NE, TN, NA}, {AB}, stores(-inf)},
-      {"int64", i64_min, "float16", {TZ, TP}, {AB}, stores(-65504.0)},
-      {"uint64", u64_max, "float16", {TZ}, {AB}, stores(65504.0)},
+      {"uint16", 65535, "float16", {NE, TP, NA}, {CL}, stores(inf)},
+      {"uint16", 65535, "float16", {TZ, TN}, any_range, stores(65504.0)},
+      {"uint16", 65519, "float16", {NE, TZ, TN, NA}, any_range, stores(65504.0)},
+      {"uint16", 65519, "float16", {TP}, {CL}, stores(inf)},
+      {"uint16", 65520, "float16", {NE, TP, NA}, {CL}, stores(inf)},
+      {"int32", -70000, "float16", {NE, TN, NA}, {CL}, stores(-inf)},
+      {"int32", -70000, "float16", {TZ, TP}, any_range, stores(-65504.0)},
+      {"int64", i64_max, "float16", {NE, TP, NA}, {CL}, stores(inf)},
+      {"int64", i64_max, "float16", {TZ, TN}, any_range, stores(65504.0)},
+      {"int64", i64_min, "float16", {NE, TN, NA}, {CL}, stores(-inf)},
+      {"int64", i64_min, "float16", {TZ, TP}, any_range, stores(-65504.0)},
+      {"uint64", u64_max, "float16", {TZ}, any_range, stores(65504.0)},
       {"int32", 2147483647, "float32", {NE, TP, NA}, {AB}, stores(2147483648.0)},
       {"int32", 2147483647, "float32", {TZ, TN}, {AB}, stores(2147483520.0)},
       {"uint32", 4294967295u, "float32", {NE, TP, NA}, {AB}, stores(4294967296.0)},
@@ -415,11 +415,46 @@ TEST_P(LoopCases, IntegerToFloat) {
       {"int32", -16777217, "float32", {TN, NA}, {AB}, stores(-16777218.0)},
       {"int32", 0, "float16", any_rounding, {AB}, stores(0.0)},
       {"int64", 0, "float32", any_rounding, {AB}, stores(0.0)},
-      // Pairs without a loop: exact, or to nearest with ties to even.
+      // A pair without a loop: exact.
       {"int16", -32768, "float32", {NE}, {AB}, stores(-32768.0)},
-      {"int64", 9007199254740993, "float64", {NE}, {AB}, stores(9007199254740992.0)},
-      {"int64", 9007199254740995, "float64", {NE}, {AB}, stores(9007199254740996.0)},
-      {"uint64", u64_max, "float64", {NE}, {AB}, stores(0x1p64)},
+  });
+}
+
+// An integer whose rounding overflows float16 is out of range, as a float source is: reported
+// with no mode and under wrap, stored as the rounded infinity under clamp.
+TEST(LoopCases, IntegerToFloat16Overflow) {
+  check_rows({
+      {"int32", 100000, "float16", {NE, TP, NA}, {AB, WR}, range_error(100000, -65504, 65504)},
+      {"int32", 100000, "float16", {NE, TP, NA}, {CL}, stores(inf)},
+      {"int32", 100000, "float16", {TZ, TN}, any_range, stores(65504.0)},
+      {"int32", -100000, "float16", {TZ, TP}, any_range, stores(-65504.0)},
+      {"int32", -100000, "float16", {TN}, {AB, WR}, range_error(-100000, -65504, 65504)},
+      {"uint16", 65535, "float16", {NE}, {AB, WR}, range_error(65535, -65504, 65504)},
+      {"uint16", 65535, "float16", {NE}, {CL}, stores(inf)},
+      {"uint16", 65519, "float16", {NE}, any_range, stores(65504.0)},
+      {"uint16", 65519, "float16", {TP}, {AB}, range_error(65519, -65504, 65504)},
+      {"uint16", 65520, "float16", {NE}, {WR}, range_error(65520, -65504, 65504)},
+      {"int64", i64_min, "float16", {NE}, {AB}, range_error(-0x1p63, -65504, 65504)},
+      {"uint64", u64_max, "float16", {NA}, {AB}, range_error(0x1p64, -65504, 65504)},
+  });
+}
+
+// 64-bit integers to float64 round the exact integer under every mode.
+TEST(LoopCases, SixtyFourBitToFloat64UnderEveryMode) {
+  check_rows({
+      {"int64", 9007199254740995, "float64", {TZ, TN}, {AB}, stores(9007199254740994.0)},
+      {"int64", 9007199254740995, "float64", {NE, TP, NA}, {AB}, stores(9007199254740996.0)},
+      {"int64", -9007199254740993, "float64", {TN, NA}, {AB}, stores(-9007199254740994.0)},
+      {"int64", -9007199254740993, "float64", {NE, TZ, TP}, {AB}, stores(-9007199254740992.0)},
+      {"int64", 9007199254740993, "float64", {NE, TZ, TN}, {AB}, stores(9007199254740992.0)},
+      {"int64", 9007199254740993, "float64", {TP, NA}, {AB}, stores(9007199254740994.0)},
+      {"int64", i64_max, "float64", {TZ, TN}, {AB}, stores(9223372036854774784.0)},
+      {"int64", i64_max, "float64", {NE, TP, NA}, {AB}, stores(0x1p63)},
+      {"int64", i64_min, "float64", any_rounding, any_range, stores(-0x1p63)},
+      {"uint64", u64_max, "float64", {TZ, TN}, {AB}, stores(18446744073709549568.0)},
+      {"uint64", u64_max, "float64", {NE, TP, NA}, {AB}, stores(0x1p64)},
+      {"int64", 9007199254740992, "float64", any_rounding, {AB}, stores(9007199254740992.0)},
+      {"int64", -1, "float64", any_rounding, {AB}, stores(-1.0)},
   });
 }
 

@@ -436,7 +436,9 @@ void check_pair(std::mt19937_64& rng) {
       } else if constexpr (kind == morlit::PairKind::IntToInt) {
         if (rounding != RoundingMode::NearestEven) continue;
         check_modes<S, T>(all_rounding_modes[rng() % 5], out_of_range, rng);
-      } else if constexpr (kind == morlit::PairKind::IntToFloat) {
+      } else if constexpr (kind == morlit::PairKind::IntToFloat &&
+                           !std::is_same_v<T, morlit::Float16>) {
+        // Only a float16 target can overflow.
         if (out_of_range != OutOfRangeMode::Clamp) continue;
         check_modes<S, T>(rounding, all_out_of_range_modes[rng() % 3], rng);
       } else {
@@ -465,7 +467,7 @@ TEST_P(LoopOracle, IntegerToIntegerLoops) {
 }
 
 TEST_P(LoopOracle, IntegerToFloatLoops) {
-  EXPECT_EQ((check_pairs_of_kind<morlit::PairKind::IntToFloat, true>()), 12);
+  EXPECT_EQ((check_pairs_of_kind<morlit::PairKind::IntToFloat, true>()), 14);
 }
 
 TEST_P(LoopOracle, FloatToIntegerLoops) {
@@ -480,7 +482,7 @@ TEST_P(LoopOracle, PairsWithoutLoop) {
   const int pairs = check_pairs_of_kind<morlit::PairKind::IntToInt, false>() +
                     check_pairs_of_kind<morlit::PairKind::IntToFloat, false>() +
                     check_pairs_of_kind<morlit::PairKind::FloatToFloat, false>();
-  EXPECT_EQ(pairs, 40);
+  EXPECT_EQ(pairs, 38);
 }
 
 // The oracle itself, on values whose results are known by hand, so that a fault in it
@@ -506,6 +508,20 @@ TEST_P(LoopOracle, OracleKnownValues) {
   EXPECT_EQ(encode_integer(-2049, binary16, RoundingMode::TowardsNegative), 0xE801u);
   EXPECT_EQ(encode_integer(16777217, binary32, RoundingMode::NearestAway), 0x4B800001u);
   EXPECT_EQ(float64_bits_of_integer(std::numeric_limits<std::int64_t>::max()), bits_of(0x1p63));
+  EXPECT_EQ(encode_integer(9007199254740995, binary64, RoundingMode::TowardsZero),
+            bits_of(9007199254740994.0));
+  EXPECT_EQ(encode_integer(-9007199254740993, binary64, RoundingMode::NearestAway),
+            bits_of(-9007199254740994.0));
+  const Outcome overflow =
+      int_to_float(100000, binary16, RoundingMode::NearestEven, OutOfRangeMode::Wrap);
+  EXPECT_TRUE(overflow.failed && overflow.out_of_range);
+  EXPECT_EQ(overflow.value, bits_of(100000.0));
+  EXPECT_EQ(overflow.max, bits_of(65504.0));
+  EXPECT_EQ(int_to_float(100000, binary16, RoundingMode::NearestEven, OutOfRangeMode::Clamp).stored,
+            0x7C00u);
+  EXPECT_EQ(
+      int_to_float(100000, binary16, RoundingMode::TowardsZero, OutOfRangeMode::Absent).stored,
+      0x7BFFu);
 
   const Outcome wrapped = float_to_int(bits_of(-3000.0), binary64, IntegerType{64, false},
                                        RoundingMode::NearestEven, OutOfRangeMode::Wrap);

@@ -235,7 +235,9 @@ def pair_kind(source, target):
     if not is_float(source) and not is_float(target):
         return "none" if int_holds_all(source, target) else "out-of-range"
     if not is_float(source):
-        if target == "float16" or (target == "float32" and bits_of(source) >= 32):
+        if target == "float16":
+            return "both"  # the one integer -> float target that can overflow
+        if (target == "float32" and bits_of(source) >= 32) or (target == "float64" and bits_of(source) == 64):
             return "rounding"
         return "none"
     if is_float(target) and source == target and source != "float16":
@@ -299,8 +301,19 @@ def float_to_int(value: FloatValue, target, rounding, out_of_range):
     return Failed(out_of_range_message(float(r), float(tmin), float(tmax)))
 
 
-def int_to_float(x: int, target, rounding):
-    return Stored(round_to_format(x < 0, Fraction(abs(x)), FORMATS[target], rounding))
+def rounded_float(negative: bool, magnitude: Fraction, target, rounding, out_of_range):
+    """A finite value rounded into a float format: an infinite result is out of range unless
+    clamped (the value shown is the source value, the bounds the format's largest finite)."""
+    fmt = FORMATS[target]
+    result = round_to_format(negative, magnitude, fmt, rounding)
+    if result == infinity_bits(negative, fmt) and out_of_range != "clamp":
+        bound = float(fmt.largest)
+        return Failed(out_of_range_message(float(-magnitude if negative else magnitude), -bound, bound))
+    return Stored(result)
+
+
+def int_to_float(x: int, target, rounding, out_of_range):
+    return rounded_float(x < 0, Fraction(abs(x)), target, rounding, out_of_range)
 
 
 def float_to_float(bits: int, source, target, rounding, out_of_range):
@@ -312,11 +325,7 @@ def float_to_float(bits: int, source, target, rounding, out_of_range):
         return Stored(convert_nan(value, sfmt, tfmt))
     if value.kind == "inf":
         return Stored(infinity_bits(value.negative, tfmt))
-    result = round_to_format(value.negative, value.value, tfmt, rounding)
-    if result == infinity_bits(value.negative, tfmt) and out_of_range != "clamp":
-        bound = float(tfmt.largest)
-        return Failed(out_of_range_message(float(value.signed), -bound, bound))
-    return Stored(result)
+    return rounded_float(value.negative, value.value, target, rounding, out_of_range)
 
 
 def signed_float(value: FloatValue) -> float:
@@ -343,7 +352,7 @@ def element_outcomes(array: np.ndarray, target, rounding, out_of_range):
     if not is_float(source) and not is_float(target):
         return [int_to_int(x, source, target, out_of_range) for x in values]
     if not is_float(source):
-        return [int_to_float(x, target, rounding) for x in values]
+        return [int_to_float(x, target, rounding, out_of_range) for x in values]
     if not is_float(target):
         return [float_to_int(v, target, rounding, out_of_range) for v in values]
     return [float_to_float(b, source, target, rounding, out_of_range) for b in patterns]

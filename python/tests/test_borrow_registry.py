@@ -8,7 +8,7 @@ import sys
 import numpy as np
 import pytest
 
-from _morlit import cast_array
+from _morlit import cast_array, cast_array_into
 
 CAPSULE_NAME = "_RUST_NUMPY_BORROW_CHECKING_API"
 ACQUIRE = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.py_object)
@@ -84,6 +84,34 @@ def test_the_input_is_borrowed_shared_for_the_call_only(registry):
     cast_array(arr, target_dtype="int8", scalar_map_entries=Probe(), **NEAREST)
     assert seen == [-1, 0]
     assert registry.acquire_mut(arr) == 0  # nothing of the call is left registered
+    registry.release_mut(arr)
+
+
+class Retyping:
+    """Scalar-map entries whose iteration changes the input's layout during the call."""
+
+    def __init__(self, arr, dtype):
+        self.arr, self.dtype = arr, dtype
+
+    def __iter__(self):
+        self.arr.dtype = self.dtype
+        return iter(())
+
+
+@pytest.mark.parametrize("function", ["cast_array", "cast_array_into"])
+def test_a_layout_changed_during_the_call_leaves_nothing_registered(registry, function):
+    arr = np.arange(8, dtype=np.int32)
+    call = {"cast_array": lambda: cast_array(arr, target_dtype="int64", scalar_map_entries=Retyping(arr, np.int16),
+                                             **NEAREST),
+            "cast_array_into": lambda: cast_array_into(arr, np.zeros(8, np.int64), scalar_map_entries=Retyping(
+                arr, np.int16), **NEAREST)}[function]
+    with pytest.raises((TypeError, ValueError)):  # the retyped input no longer passes its checks
+        call()
+    assert arr.dtype == np.int16
+    assert registry.acquire_mut(arr) == 0  # the layout it has now is free
+    registry.release_mut(arr)
+    arr.dtype = np.int32
+    assert registry.acquire_mut(arr) == 0  # and so is the layout that was borrowed
     registry.release_mut(arr)
 
 
@@ -226,6 +254,49 @@ def run_with_registry(python_process, version=1, acquire_result=0, attribute="CA
     process = python_process(code)
     assert process.returncode == 0, process.stderr
     return process.stdout.splitlines()
+
+
+RECORDING_REGISTRY = """
+import ctypes, importlib, numpy as np, _morlit
+major = int(np.__version__.split(".")[0])
+multiarray = importlib.import_module("numpy._core.multiarray" if major >= 2 else "numpy.core.multiarray")
+ACQUIRE = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.py_object)
+RELEASE = ctypes.PYFUNCTYPE(None, ctypes.c_void_p, ctypes.py_object)
+calls = []
+def layout(array):
+    return (array.__array_interface__["data"][0], array.shape, array.strides, array.dtype.str)
+def acquire(flags, array):
+    calls.append(("acquire", layout(array)))
+    return 0
+def release(flags, array):
+    calls.append(("release", layout(array)))
+functions = [ACQUIRE(acquire), ACQUIRE(lambda f, a: 0), RELEASE(release), RELEASE(lambda f, a: None)]
+table = (ctypes.c_uint64 * 6)(1, 1234, *[ctypes.cast(f, ctypes.c_void_p).value for f in functions])
+new_capsule = ctypes.pythonapi.PyCapsule_New
+new_capsule.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p]
+new_capsule.restype = ctypes.py_object
+name = ctypes.c_char_p(b"_RUST_NUMPY_BORROW_CHECKING_API")
+multiarray._RUST_NUMPY_BORROW_CHECKING_API = new_capsule(ctypes.addressof(table), name.value, None)
+class Retyping:
+    def __iter__(self):
+        arr.dtype = np.int16
+        return iter(())
+arr = np.arange(8, dtype=np.int32)
+before = layout(arr)
+try:
+    _morlit.cast_array(arr, target_dtype="int64", rounding_mode="nearest-even", scalar_map_entries=Retyping())
+except TypeError:
+    pass
+assert [kind for kind, _ in calls] == ["acquire", "release"], calls
+assert calls[0][1] == before and calls[1][1] == before, (before, calls)
+print("ok")
+"""
+
+
+def test_another_registry_is_released_with_the_layout_it_registered(python_process):
+    process = python_process(RECORDING_REGISTRY)
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.split() == ["ok"]
 
 
 def test_an_existing_registry_is_used(python_process):

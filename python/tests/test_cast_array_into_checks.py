@@ -191,32 +191,16 @@ def test_a_fault_in_the_output_check_writes_nothing_after_a_passing_input():
     assert out.tolist() == [7, 7, 7]
 
 
-def caught_fault(call):
-    try:
-        call()
-    except BaseException as error:  # noqa: BLE001 - the internal-fault type derives from it
-        return error
-    return None
-
-
 @pytest.mark.skipif(NUMPY_MAJOR < 2, reason="NumPy before 2 has at most 32 axes")
-def test_an_output_of_33_axes_is_an_internal_fault(capfd):
-    arr = np.zeros((1,) * 33, dtype=np.float64)
+def test_an_output_of_33_axes_is_filled():
+    arr = np.full((1,) * 33, 2.5, dtype=np.float64)
     out = np.full((1,) * 33, 9, dtype=np.int16)
-    error = caught_fault(lambda: into(arr, out))
-    assert (type(error).__module__, type(error).__qualname__) == ("pyo3_runtime", "PanicException")
-    assert error.args[0].startswith("unexpected dimensionality: NumPy is expected to limit arrays "
-                                    "to 32 or fewer dimensions.\n")
-    assert "unexpected dimensionality" in capfd.readouterr().err
-    assert out.reshape(-1).tolist() == [9]
-    # With a zero extent the call ends with None before the view is taken.
+    before = sys.getrefcount(arr), sys.getrefcount(out)
+    assert into(arr, out) is None
+    assert out.reshape(-1).tolist() == [2]
     empty = (1,) * 32 + (0,)
     assert into(np.zeros(empty), np.zeros(empty, np.int16)) is None
-    # The fault passes through the pipeline, which lets go of the input.
-    before = sys.getrefcount(arr)
-    caught_fault(lambda: into(arr, out))
-    capfd.readouterr()
-    assert sys.getrefcount(arr) == before
+    assert (sys.getrefcount(arr), sys.getrefcount(out)) == before
 
 
 # Each call with its own fault; the counts of arr and out must not move.

@@ -153,7 +153,7 @@ def test_float64_to_float32_kernel_example():
 
 def test_inline_pairs_never_fail_and_write_everything():
     cases = [(np.array([-128, 0, 127], np.int8), "float32"),
-             (np.array([2**63 - 1, -(2**53) - 1], np.int64), "float64"),
+             (np.array([2**31 - 1, -(2**31)], np.int32), "float64"),
              (np.array([0xFFFF, 0], np.uint16), "uint64"),
              (np.array([NAN, -0.0, INF], np.float64), "float64")]
     for data, target in cases:

@@ -67,6 +67,8 @@ def _astype_cases():
                 yield source, target, "in range"
                 if np.dtype(source).itemsize == np.dtype(target).itemsize:
                     yield source, target, "wrap"
+            elif not is_float(source) and target == "float16":
+                yield source, target, "clamp"  # an overflow stores NumPy's infinity
             elif not is_float(source):
                 yield source, target, "all"
             elif is_float(target) and (kind == "none" or np.dtype(target).itemsize
@@ -89,7 +91,7 @@ def test_agrees_with_numpy_astype(source, target, scope):
     if scope == "no overflow":
         with np.errstate(over="ignore", invalid="ignore"):
             data = data[~(np.isinf(data.astype(target)) & np.isfinite(data))]
-    out_of_range = "wrap" if scope == "wrap" else None
+    out_of_range = scope if scope in ("wrap", "clamp") else None
     result = cast(data, target, "nearest-even", out_of_range)
     with np.errstate(over="ignore", invalid="ignore"):
         expected = data.astype(target)

@@ -8,7 +8,7 @@ import math
 import numpy as np
 import pytest
 
-from _morlit import cast_array
+from _morlit import cast_array, cast_array_into
 
 INF = math.inf
 
@@ -61,10 +61,7 @@ RESULTS = [
     ("float64", [1.00048828125], "float16", "nearest-even", None, [1.0]),
     ("float64", [1.00048828125], "float16", "nearest-away", None, [1.0009765625]),
     ("float64", [1e-10, -1e-10], "float16", "towards-positive", None, [2.0**-24, -0.0]),
-    # Pairs without a rounding mode.
-    ("int64", [9007199254740993, -9007199254740993], "float64", "towards-positive", None,
-     [9007199254740992.0, -9007199254740992.0]),
-    ("uint64", [2**64 - 1], "float64", "towards-zero", None, [18446744073709551616.0]),
+    # A pair without a rounding mode.
     ("int32", [-2147483648, 2147483647], "float64", "towards-zero", None, [-2147483648.0, 2147483647.0]),
     # Narrowing float overflow and its directed roundings.
     ("float64", [1e300], "float32", "towards-zero", None, [3.4028234663852886e38]),
@@ -81,7 +78,6 @@ RESULTS = [
     ("uint32", [4294967295], "int64", "nearest-even", None, [4294967295]),
     # Integer to float16 around the largest finite value.
     ("int32", [-70000], "float16", "towards-zero", None, [-65504.0]),
-    ("uint16", [65535], "float16", "nearest-even", None, [INF]),
     ("int16", [2049, -2049], "float16", "nearest-away", None, [2050.0, -2050.0]),
 ]
 
@@ -141,6 +137,75 @@ def test_errors(source, values, target, rounding, mode, message):
     with pytest.raises(ValueError) as caught:
         cast(values, source, target, rounding, mode)
     assert str(caught.value) == message
+
+
+ALL_ROUNDING = ["nearest-even", "towards-zero", "towards-positive", "towards-negative", "nearest-away"]
+I64_MAX, U64_MAX = 2**63 - 1, 2**64 - 1
+
+# 64-bit integers to float64 round the exact integer under the mode:
+# (source, value, {rounding modes: expected}).
+SIXTY_FOUR_BIT_TO_FLOAT64 = [
+    ("int64", 9007199254740995, {("towards-zero", "towards-negative"): 9007199254740994.0,
+                                 ("nearest-even", "towards-positive", "nearest-away"): 9007199254740996.0}),
+    ("int64", -9007199254740993, {("towards-negative", "nearest-away"): -9007199254740994.0,
+                                  ("nearest-even", "towards-zero", "towards-positive"): -9007199254740992.0}),
+    ("int64", I64_MAX, {("towards-zero", "towards-negative"): 9223372036854774784.0,
+                        ("nearest-even", "towards-positive", "nearest-away"): 2.0**63}),
+    ("uint64", U64_MAX, {("towards-zero", "towards-negative"): 18446744073709549568.0,
+                         ("nearest-even", "towards-positive", "nearest-away"): 2.0**64}),
+    ("int64", -(2**63), {tuple(ALL_ROUNDING): -(2.0**63)}),
+]
+
+# Integer to float16: (source, value, rounding, out-of-range mode, expected value or message).
+INTEGER_TO_FLOAT16 = [
+    ("int32", 100000, "nearest-even", None, out_of_range(100000, -65504, 65504)),
+    ("int32", 100000, "nearest-even", "wrap", out_of_range(100000, -65504, 65504)),
+    ("int32", 100000, "nearest-even", "clamp", INF),
+    ("int32", 100000, "towards-zero", None, 65504.0),
+    ("int32", -100000, "towards-negative", None, out_of_range(-100000, -65504, 65504)),
+    ("int32", -100000, "towards-positive", None, -65504.0),
+    ("uint16", 65535, "nearest-even", None, out_of_range(65535, -65504, 65504)),
+    ("uint16", 65535, "nearest-even", "clamp", INF),
+    ("uint16", 65519, "nearest-even", None, 65504.0),
+    ("uint16", 65519, "towards-positive", "wrap", out_of_range(65519, -65504, 65504)),
+    ("int64", -(2**63), "nearest-away", "clamp", -INF),
+    ("uint64", U64_MAX, "towards-zero", None, 65504.0),
+]
+
+
+def convert_one(function, value, source, target, rounding, mode):
+    """One element through cast_array or cast_array_into; the stored value."""
+    arr = np.array([value], dtype=source)
+    if function == "cast_array":
+        return cast_array(arr, target_dtype=target, rounding_mode=rounding, out_of_range_mode=mode)[0]
+    out = np.zeros(1, dtype=target)
+    assert cast_array_into(arr, out, rounding_mode=rounding, out_of_range_mode=mode) is None
+    return out[0]
+
+
+BOTH_FUNCTIONS = ["cast_array", "cast_array_into"]
+
+
+@pytest.mark.parametrize("function", BOTH_FUNCTIONS)
+@pytest.mark.parametrize("source,value,expected", SIXTY_FOUR_BIT_TO_FLOAT64)
+def test_sixty_four_bit_integers_to_float64_under_every_mode(function, source, value, expected):
+    for modes, want in expected.items():
+        for rounding in modes:
+            for mode in (None, "clamp", "wrap"):
+                got = convert_one(function, value, source, "float64", rounding, mode)
+                assert float(got) == want, (rounding, mode)
+
+
+@pytest.mark.parametrize("function", BOTH_FUNCTIONS)
+@pytest.mark.parametrize("source,value,rounding,mode,expected", INTEGER_TO_FLOAT16)
+def test_integers_beyond_float16_are_out_of_range(function, source, value, rounding, mode, expected):
+    if isinstance(expected, str):
+        with pytest.raises(ValueError) as caught:
+            convert_one(function, value, source, "float16", rounding, mode)
+        assert str(caught.value) == expected
+    else:
+        got = convert_one(function, value, source, "float16", rounding, mode)
+        assert float(got) == expected and math.copysign(1, got) == math.copysign(1, expected)
 
 
 def test_kernel_results_equal_the_scalar_rules():

@@ -7,10 +7,11 @@ import warnings
 import numpy as np
 import pytest
 
-from _morlit import cast_array
+from _morlit import cast_array, cast_array_into
 from oracles import DTYPES
 
 NEAREST = {"rounding_mode": "nearest-even"}
+NUMPY_MAJOR = int(np.__version__.split(".")[0])
 NOT_C_CONTIGUOUS = "Input array must be row-major (C-contiguous)"
 WRONG_DESCRIPTOR = "'ndarray' object cannot be converted to 'PyArray<T, D>'"
 BAD_MAP = 5  # not a mapping and not iterable: the scalar-map parser refuses it
@@ -89,9 +90,27 @@ def test_misaligned_inputs(dtype):
     assert not misaligned.flags.aligned or np.dtype(dtype).alignment == 1
     assert not misaligned.flags.writeable
     for target in DTYPES:
-        result = cast_array(misaligned, target_dtype=target, out_of_range_mode="wrap", **NEAREST)
-        assert result.tobytes() == cast_array(values, target_dtype=target, out_of_range_mode="wrap",
+        result = cast_array(misaligned, target_dtype=target, out_of_range_mode="clamp", **NEAREST)
+        assert result.tobytes() == cast_array(values, target_dtype=target, out_of_range_mode="clamp",
                                               **NEAREST).tobytes()
+
+
+@pytest.mark.skipif(NUMPY_MAJOR < 2, reason="NumPy before 2 allows at most 32 axes")
+@pytest.mark.parametrize("axes", [33, 40, 64])
+def test_arrays_of_any_number_of_axes(axes):
+    shape = (1,) * (axes - 2) + (2, 3)
+    arr = (np.arange(6, dtype=np.int16) * 1000 - 2500).reshape(shape)
+    result = cast_array(arr, target_dtype="int8", out_of_range_mode="clamp", **NEAREST)
+    assert result.shape == shape and result.dtype == np.int8
+    assert result.reshape(-1).tolist() == [-128, -128, -128, 127, 127, 127]
+    out = np.full(shape, 7.0, dtype=np.float32)
+    assert cast_array_into(arr, out, **NEAREST) is None
+    assert np.array_equal(out, arr.astype(np.float32))
+    with pytest.raises(ValueError):
+        cast_array(arr, target_dtype="int8", **NEAREST)
+    empty = np.zeros((1,) * (axes - 1) + (0,), dtype=np.int16)
+    assert cast_array(empty, target_dtype="float64", **NEAREST).shape == empty.shape
+    assert cast_array_into(empty, np.zeros(empty.shape, np.uint8), **NEAREST) is None
 
 
 @pytest.mark.filterwarnings("ignore::PendingDeprecationWarning")

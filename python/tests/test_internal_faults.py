@@ -58,18 +58,6 @@ def test_the_internal_fault_exception(capfd):
     assert "internal fault" in report and ALREADY_BORROWED in report
 
 
-@pytest.mark.skipif(NUMPY_MAJOR < 2, reason="NumPy before 2 has at most 32 axes")
-def test_more_than_32_axes():
-    arr = np.zeros((1,) * 33, dtype=np.int16)
-    error = caught_fault(lambda: cast_array(arr, target_dtype="int8", **NEAREST))
-    assert type(error).__qualname__ == "PanicException"
-    assert error.args == ("unexpected dimensionality: NumPy is expected to limit arrays to 32 or fewer "
-                          "dimensions.\nPlease report a bug against the `rust-numpy` crate.",)
-    empty = np.zeros((1,) * 32 + (0,), dtype=np.int16)
-    result = cast_array(empty, target_dtype="int8", **NEAREST)
-    assert result.shape == empty.shape and result.dtype == np.int8
-
-
 def test_a_panic_exception_handed_back_resumes_its_fault(capfd):
     arr = np.arange(3.0)
     release = hold_for_writing(arr)

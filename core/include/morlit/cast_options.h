@@ -7,7 +7,8 @@
 namespace morlit {
 
 // One record for every kind of pair; a loop reads only the modes its kind uses
-// (integer->integer: out_of_range; integer->float: rounding; float sources: both).
+// (integer->integer: out_of_range; integer->float: rounding, and out_of_range too for a float16
+// target; float sources: both).
 template <Element S, Element T>
 struct CastOptions {
   ScalarMap<S, T> scalar_map;

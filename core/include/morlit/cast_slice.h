@@ -5,8 +5,8 @@
 // that fails. After an error the scalar path has written every element before the failing one
 // and nothing from it on (the block kernels: see kernels.h).
 //
-// cast_slice_direct: the pairs without a loop (identities, lossless integer widenings, int to
-// float conversions that are exact or always to nearest, float widenings without a mode).
+// cast_slice_direct: the pairs without a loop (identities, lossless integer widenings, exact
+// int to float conversions, float widenings without a mode).
 // They cannot fail.
 //
 // Buffers may be misaligned. Source and destination may be the same buffer only when S and T
@@ -35,8 +35,7 @@ requires(has_engine_loop<S, T>()) CastResult
   if constexpr (kind == PairKind::IntToInt) {
     return cast_slice_int_to_int<S, T>(src, n, dst, options);
   } else if constexpr (kind == PairKind::IntToFloat) {
-    cast_slice_int_to_float<S, T>(src, n, dst, options);
-    return std::nullopt;
+    return cast_slice_int_to_float<S, T>(src, n, dst, options);
   } else if constexpr (kind == PairKind::FloatToInt) {
     return cast_slice_float_to_int<S, T>(src, n, dst, options);
   } else {

@@ -98,14 +98,16 @@ constexpr PairKind pair_kind() {
 }
 
 // True when the pair converts through an engine loop; the other pairs are exact (copy,
-// integer widening, exact or nearest int->float, float identity) and take no mode.
+// integer widening, exact int->float, float identity) and take no mode.
 template <Element S, Element T>
 constexpr bool has_engine_loop() {
   constexpr PairKind kind = pair_kind<S, T>();
   if constexpr (kind == PairKind::IntToInt) {
     return !int_holds_all<S, T>();
   } else if constexpr (kind == PairKind::IntToFloat) {
-    return std::is_same_v<T, Float16> || (std::is_same_v<T, float> && sizeof(S) >= 4);
+    // The target cannot hold every source value.
+    return std::is_same_v<T, Float16> || (std::is_same_v<T, float> && sizeof(S) >= 4) ||
+           (std::is_same_v<T, double> && sizeof(S) == 8);
   } else if constexpr (kind == PairKind::FloatToInt) {
     return true;
   } else {
@@ -114,9 +116,11 @@ constexpr bool has_engine_loop() {
 }
 
 // Which modes a pair's pipeline hands to its loop.
+// Integer to float16 is the one integer-to-float pair that can overflow its target.
 template <Element S, Element T>
 constexpr bool receives_out_of_range_mode() {
-  return has_engine_loop<S, T>() && pair_kind<S, T>() != PairKind::IntToFloat;
+  return has_engine_loop<S, T>() &&
+         (pair_kind<S, T>() != PairKind::IntToFloat || std::is_same_v<T, Float16>);
 }
 
 template <Element S, Element T>

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "hwy/highway.h"
@@ -112,6 +113,24 @@ HWY_INLINE hn::Vec<DU16> narrow_to_f16(DU16 du16, VF32 v) {
   result = hn::IfThenElse(is_nan, nan16, result);
   return hn::TruncateTo(du16, hn::BitCast(du32, hn::Or(result, sign)));
 #endif
+}
+
+// --- float64 to float32 --------------------------------------------------------------------
+
+// float64 to float32 rounded to nearest with ties to even; from float32's rounding bound on,
+// an infinity of the sign (Highway's scalar target saturates instead).
+template <class DF32, class VF64>
+HWY_INLINE hn::Vec<DF32> narrow_to_f32(DF32 d32, VF64 x) {
+  const hn::DFromV<VF64> d64;
+  const hn::RebindToUnsigned<decltype(d64)> du64;
+  const hn::RebindToUnsigned<DF32> du32;
+  const auto narrowed = hn::DemoteTo(d32, x);
+  const auto overflows = hn::Ge(hn::Abs(x), hn::Set(d64, 0x1.ffffffp127));  // not NaNs
+  const auto overflow_lanes =
+      hn::TruncateTo(du32, hn::BitCast(du64, hn::VecFromMask(d64, overflows)));
+  const auto infinity =
+      hn::CopySign(hn::Set(d32, std::numeric_limits<float>::infinity()), narrowed);
+  return hn::IfThenElse(hn::MaskFromVec(hn::BitCast(d32, overflow_lanes)), infinity, narrowed);
 }
 
 // --- source values in the type they are compared and rounded in -------------------------------

@@ -26,13 +26,12 @@ class AllocatingOutput {
         numpy::type_number<T>(),
         std::span<const npy_intp>(fields->dimensions, static_cast<std::size_t>(fields->nd)));
     const PyArrayObject_fields* made = numpy::array_fields(array_.get());
-    for (int axis = 0; axis < made->nd; ++axis) {
-      if (made->dimensions[axis] == 0) return std::optional<OutputRun>{};
+    if ((made->flags & numpy::kCContiguousFlag) == 0) {
+      MORLIT_INTERNAL_FAULT("a new array is not in row-major order");
     }
-    const std::optional<OutputRun> run = row_major_slice(mutable_view(array_.get(), sizeof(T)));
-    if (!run) MORLIT_INTERNAL_FAULT("a new array is not in row-major order");
-    run_ = *run;
-    return run;
+    run_ = output_run(array_.get());
+    if (run_.count == 0) return std::optional<OutputRun>{};
+    return std::optional<OutputRun>{run_};
   }
 
   // Python code run by a garbage collection during the allocation may have shrunk the input:

@@ -81,6 +81,7 @@ PyStatus extract_arguments(const FunctionDescription& function, PyObject* const*
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(name_object, &size);
     if (data == nullptr) {
+      if (pending_error_passes_through()) return PyErr{};
       PyErr_Clear();
       return unexpected_keyword(function, name_object);
     }

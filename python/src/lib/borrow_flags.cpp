@@ -1,5 +1,6 @@
 #include "borrow_flags.h"
 
+#include <algorithm>
 #include <new>
 
 #include "numpy_api.h"
@@ -43,26 +44,57 @@ void destroy_capsule(PyObject* capsule) noexcept {
 
 }  // namespace
 
-int BorrowFlags::acquire(PyObject* array) noexcept {
-  const std::uintptr_t base = base_address(array);
-  const BorrowKey key = borrow_key(array);
+BorrowPlace borrow_place(PyObject* array) {
+  return BorrowPlace{base_address(array), borrow_key(array)};
+}
+
+BorrowFlags::Keys::iterator BorrowFlags::find_key(Keys& keys, const BorrowKey& key) {
+  return std::find_if(keys.begin(), keys.end(),
+                      [&](const KeyCount& entry) { return entry.key == key; });
+}
+
+void BorrowFlags::insert(Bases::iterator found_base, std::uintptr_t base, const BorrowKey& key,
+                         std::intptr_t count) {
+  if (found_base != bases_.end()) {
+    found_base->second.push_back(KeyCount{key, count});
+    return;
+  }
+  // A new base gets its key before it is registered: a failed allocation leaves no empty list.
+  if (!spare_base_) {
+    bases_.emplace(base, Keys{KeyCount{key, count}});
+    return;
+  }
+  // Holds a key only when registering it failed last time.
+  spare_base_.mapped().clear();
+  spare_base_.mapped().push_back(KeyCount{key, count});
+  spare_base_.key() = base;
+  bases_.insert(std::move(spare_base_));
+}
+
+void BorrowFlags::erase(Bases::iterator base, Keys::iterator key) noexcept {
+  Keys& keys = base->second;
+  keys.erase(key);
+  if (!keys.empty()) return;
+  Bases::node_type base_node = bases_.extract(base);
+  if (!spare_base_) spare_base_ = std::move(base_node);
+}
+
+int BorrowFlags::acquire_at(const BorrowPlace& place) noexcept {
   try {
     std::lock_guard guard(lock_);
-    auto found_base = bases_.find(base);
-    if (found_base == bases_.end()) {
-      bases_[base].emplace(key, 1);
-      return 0;
+    auto found_base = bases_.find(place.base);
+    if (found_base != bases_.end()) {
+      Keys& keys = found_base->second;
+      if (auto found = find_key(keys, place.key); found != keys.end()) {
+        if (found->count < 0 || found->count == INTPTR_MAX) return kBorrowConflict;
+        ++found->count;
+        return 0;
+      }
+      for (const auto& [other, count] : keys) {
+        if (count < 0 && borrow_keys_conflict(place.key, other)) return kBorrowConflict;
+      }
     }
-    Keys& keys = found_base->second;
-    if (auto found = keys.find(key); found != keys.end()) {
-      if (found->second < 0 || found->second == INTPTR_MAX) return kBorrowConflict;
-      ++found->second;
-      return 0;
-    }
-    for (const auto& [other, count] : keys) {
-      if (count < 0 && borrow_keys_conflict(key, other)) return kBorrowConflict;
-    }
-    keys.emplace(key, 1);
+    insert(found_base, place.base, place.key, 1);
     return 0;
   } catch (const std::bad_alloc&) {
     return kBorrowOutOfMemory;
@@ -71,56 +103,43 @@ int BorrowFlags::acquire(PyObject* array) noexcept {
 
 int BorrowFlags::acquire_mut(PyObject* array) noexcept {
   if ((numpy::array_fields(array)->flags & numpy::kWriteableFlag) == 0) return kBorrowNotWriteable;
-  const std::uintptr_t base = base_address(array);
-  const BorrowKey key = borrow_key(array);
+  const BorrowPlace place = borrow_place(array);
   try {
     std::lock_guard guard(lock_);
-    auto found_base = bases_.find(base);
-    if (found_base == bases_.end()) {
-      bases_[base].emplace(key, -1);
-      return 0;
+    auto found_base = bases_.find(place.base);
+    if (found_base != bases_.end()) {
+      // A stored count is never 0: any registration of the same key, or a conflicting one.
+      for (const auto& [other, count] : found_base->second) {
+        if (other == place.key || borrow_keys_conflict(place.key, other)) return kBorrowConflict;
+      }
     }
-    Keys& keys = found_base->second;
-    if (keys.contains(key)) return kBorrowConflict;
-    for (const auto& [other, count] : keys) {
-      if (count != 0 && borrow_keys_conflict(key, other)) return kBorrowConflict;
-    }
-    keys.emplace(key, -1);
+    insert(found_base, place.base, place.key, -1);
     return 0;
   } catch (const std::bad_alloc&) {
     return kBorrowOutOfMemory;
   }
 }
 
-// A release whose key is not registered (the array's layout changed while it was borrowed)
-// finds nothing to end and leaves every other registration alone.
-void BorrowFlags::release(PyObject* array) noexcept {
-  const std::uintptr_t base = base_address(array);
-  const BorrowKey key = borrow_key(array);
+// A release whose key is not registered (another module's array whose layout changed while it
+// was borrowed) finds nothing to end and leaves every other registration alone.
+void BorrowFlags::release_at(const BorrowPlace& place) noexcept {
   std::lock_guard guard(lock_);
-  auto found_base = bases_.find(base);
+  auto found_base = bases_.find(place.base);
   if (found_base == bases_.end()) return;
-  Keys& keys = found_base->second;
-  auto found = keys.find(key);
+  auto found = find_key(found_base->second, place.key);
   // A shared release never ends an exclusive borrow.
-  if (found == keys.end() || found->second <= 0) return;
-  if (--found->second == 0) {
-    keys.erase(found);
-    if (keys.empty()) bases_.erase(found_base);
-  }
+  if (found == found_base->second.end() || found->count <= 0) return;
+  if (--found->count == 0) erase(found_base, found);
 }
 
 void BorrowFlags::release_mut(PyObject* array) noexcept {
-  const std::uintptr_t base = base_address(array);
-  const BorrowKey key = borrow_key(array);
+  const BorrowPlace place = borrow_place(array);
   std::lock_guard guard(lock_);
-  auto found_base = bases_.find(base);
+  auto found_base = bases_.find(place.base);
   if (found_base == bases_.end()) return;
-  Keys& keys = found_base->second;
-  auto found = keys.find(key);
-  if (found == keys.end() || found->second >= 0) return;
-  keys.erase(found);
-  if (keys.empty()) bases_.erase(found_base);
+  auto found = find_key(found_base->second, place.key);
+  if (found == found_base->second.end() || found->count >= 0) return;
+  erase(found_base, found);
 }
 
 bool is_own_borrow_registry(const BorrowCheckingApi& api) {

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <new>
 #include <string>
+#include <utility>
 
+#include "exception_compat.h"
 #include "exception_text.h"
 #include "numpy_api.h"
 #include "py_ref.h"
@@ -57,9 +59,10 @@ const BorrowCheckingApi& borrow_checking_api() {
   return *api_cell.load(std::memory_order_acquire);
 }
 
-bool borrow_shared_acquire(PyObject* array) {
-  const BorrowCheckingApi& api = borrow_checking_api();
-  const int code = api.acquire(api.flags, array);
+namespace {
+
+// The code of a shared acquire: true when registered, false on a conflict.
+bool acquired(int code, const BorrowCheckingApi& api) {
   if (code == 0) return true;
   if (code == kBorrowConflict) return false;
   // Only our own registry uses this code: for a failed allocation.
@@ -68,9 +71,41 @@ bool borrow_shared_acquire(PyObject* array) {
                         " from borrow checking API");
 }
 
-void borrow_shared_release(PyObject* array) noexcept {
-  const BorrowCheckingApi* api = api_cell.load(std::memory_order_acquire);
-  api->release(api->flags, array);
+}  // namespace
+
+PyResult<std::optional<SharedBorrow>> borrow_shared(PyObject* array) {
+  const BorrowCheckingApi& api = borrow_checking_api();
+  if (is_own_borrow_registry(api)) {
+    auto* own = static_cast<BorrowFlags*>(api.flags);
+    const BorrowPlace place = borrow_place(array);
+    if (!acquired(own->acquire_at(place), api)) return std::optional<SharedBorrow>{};
+    return std::optional<SharedBorrow>{SharedBorrow(own, place)};
+  }
+  // A plain ndarray view: the same data, extents, strides, item size and memory owner, so the
+  // same place, and no Python code runs to make it.
+  PyRef view = numpy::plain_view(array);
+  if (!view) return pending_error();
+  if (!acquired(api.acquire(api.flags, view.get()), api)) return std::optional<SharedBorrow>{};
+  return std::optional<SharedBorrow>{SharedBorrow(std::move(view))};
+}
+
+SharedBorrow::SharedBorrow(SharedBorrow&& other) noexcept
+    : own_(std::exchange(other.own_, nullptr)),
+      place_(other.place_),
+      view_(std::move(other.view_)) {}
+
+SharedBorrow::~SharedBorrow() {
+  if (own_ != nullptr) {
+    own_->release_at(place_);
+  } else if (view_) {
+    // Another module's release may run Python code, which must not see the error this call
+    // is returning.
+    PyRef pending = fetch_raised_exception();
+    const BorrowCheckingApi* api = api_cell.load(std::memory_order_acquire);
+    api->release(api->flags, view_.get());
+    if (PyErr_Occurred() != nullptr) PyErr_WriteUnraisable(view_.get());  // it has no way to fail
+    restore_raised_exception(std::move(pending));
+  }
 }
 
 }  // namespace morlit::py

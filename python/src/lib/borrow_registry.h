@@ -5,7 +5,12 @@
 
 #include <Python.h>
 
+#include <optional>
+#include <utility>
+
 #include "borrow_flags.h"
+#include "py_ref.h"
+#include "py_result.h"
 
 namespace morlit::py {
 
@@ -14,11 +19,30 @@ const BorrowCheckingApi& borrow_checking_api();
 
 enum class BorrowError { AlreadyBorrowed, NotWriteable };
 
-// Registers a shared borrow of the array; false when another holder writes to its region.
-// Heap exhaustion in this module's own registry throws std::bad_alloc.
-bool borrow_shared_acquire(PyObject* array);
+// One shared borrow of an array, ended exactly as it was registered, whatever the array's
+// layout has become meanwhile (Python code run during a call may reshape or retype it). This
+// module's own registry is given back the place it registered. Another module's registry
+// computes the place from the array it is handed, so it is handed a private view of the array
+// instead, at acquire and at release alike: no one else can change that view's layout.
+class SharedBorrow {
+ public:
+  SharedBorrow(SharedBorrow&& other) noexcept;
+  SharedBorrow& operator=(SharedBorrow&&) = delete;
+  ~SharedBorrow();
 
-// Ends a shared borrow taken by borrow_shared_acquire on the same array.
-void borrow_shared_release(PyObject* array) noexcept;
+ private:
+  friend PyResult<std::optional<SharedBorrow>> borrow_shared(PyObject* array);
+  SharedBorrow(BorrowFlags* own, const BorrowPlace& place) : own_(own), place_(place) {}
+  explicit SharedBorrow(PyRef view) : view_(std::move(view)) {}
+
+  BorrowFlags* own_ = nullptr;  // this module's registry, when it is the one in use
+  BorrowPlace place_{};
+  PyRef view_;  // what another module's registry was handed
+};
+
+// Registers a shared borrow of the array: nullopt when another holder writes to its region;
+// PyErr when the view for another module's registry cannot be made. Heap exhaustion in this
+// module's own registry throws std::bad_alloc.
+PyResult<std::optional<SharedBorrow>> borrow_shared(PyObject* array);
 
 }  // namespace morlit::py

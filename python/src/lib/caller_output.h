@@ -2,9 +2,8 @@
 //
 // Checks, in order, after the scalar-map parser has run: the shape again (the parser runs
 // Python code, which may have resized either array), the descriptor, then an empty array ends
-// the call with None before its view and layout are looked at; then the view (more than 32
-// axes is an internal fault), layout and writeability. The result is None; the array is neither
-// referenced nor registered in the borrow registry.
+// the call with None before its layout is looked at; then layout and writeability. The result is
+// None; the array is neither referenced nor registered in the borrow registry.
 #pragma once
 
 #include <Python.h>
@@ -35,12 +34,11 @@ class CallerOutput {
     if (!check_same_shape(input.get(), out_).ok()) return PyErr{};
     if (!numpy::type_check<T>(out_)) return downcast_error(out_, "PyArray<T, D>");
     if (has_zero_extent(out_)) return std::optional<OutputRun>{};
-    const MutableArrayView view = mutable_view(out_, sizeof(T));
     if (!is_writeable_row_major(out_, sizeof(T))) {
       return raise_error(PyExc_ValueError,
                          "Output array must be row-major (C-contiguous) and writeable");
     }
-    destination_ = OutputRun{view.data, element_count(view)};
+    destination_ = output_run(out_);
     return std::optional<OutputRun>{destination_};
   }
 

@@ -25,11 +25,4 @@ bool is_writeable_row_major(PyObject* array, std::size_t item_size) {
   return true;
 }
 
-std::size_t element_count(const MutableArrayView& view) {
-  std::size_t count = 1;
-  for (int axis = 0; axis < view.axes; ++axis)
-    count *= static_cast<std::size_t>(view.extents[axis]);
-  return count;
-}
-
 }  // namespace morlit::py

@@ -5,8 +5,6 @@
 
 #include <cstddef>
 
-#include "array_view.h"
-
 namespace morlit::py {
 
 // True when some axis has extent 0 (a 0-dimensional array has none).
@@ -17,8 +15,5 @@ bool has_zero_extent(PyObject* array);
 // exactly item_size times the extents after it (so a negative stride, or one that is not a
 // multiple of the item size, as in a packed record field, fails).
 bool is_writeable_row_major(PyObject* array, std::size_t item_size);
-
-// The number of elements of the view (1 when it has no axis).
-std::size_t element_count(const MutableArrayView& view);
 
 }  // namespace morlit::py

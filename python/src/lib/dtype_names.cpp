@@ -39,22 +39,26 @@ std::optional<std::size_t> builtin_dtype_index(PyObject* array) {
   if (!Py_IS_TYPE(descriptor, Py_TYPE(numpy::descriptor_from_type(prefix->type_num).get()))) {
     return std::nullopt;
   }
-  std::string name;
+  // The name is the kind's ("int", "uint", "float") followed by the width in bits, and the
+  // dtype table lists each kind's names by width: int8 is 0, uint8 4, float16 8.
+  const npy_intp width = numpy::descriptor_item_size(descriptor);
+  const std::size_t width_rank = width == 1   ? 0
+                                 : width == 2 ? 1
+                                 : width == 4 ? 2
+                                 : width == 8 ? 3
+                                              : 4;
+  if (width_rank == 4) return std::nullopt;
   switch (prefix->kind) {
     case 'i':
-      name = "int";
-      break;
+      return width_rank;
     case 'u':
-      name = "uint";
-      break;
+      return 4 + width_rank;
     case 'f':
-      name = "float";
-      break;
+      if (width_rank == 0) return std::nullopt;
+      return 7 + width_rank;
     default:
       return std::nullopt;
   }
-  name += std::to_string(numpy::descriptor_item_size(descriptor) * 8);
-  return dtype_index(name);
 }
 
 PyResult<PyRef> attribute(PyObject* object, const char* name) {

@@ -19,6 +19,9 @@ inline constexpr auto kDtypeNames = []<std::size_t... I>(std::index_sequence<I..
 }
 (std::make_index_sequence<kElementTypeCount>{});
 
+static_assert(kDtypeNames[0] == "int8" && kDtypeNames[4] == "uint8" && kDtypeNames[8] == "float16",
+              "dtype_names.cpp finds a built-in dtype's index from its kind and width");
+
 // Exact, case-sensitive match.
 std::optional<std::size_t> dtype_index(std::string_view name);
 

@@ -86,6 +86,10 @@ std::string lossy_utf8(PyObject* str) {
 
 std::string object_text(PyObject* object) {
   if (PyRef str = PyRef::steal(PyObject_Str(object))) return lossy_utf8(str.get());
+  return unprintable_object_text(object);
+}
+
+std::string unprintable_object_text(PyObject* object) {
   PyErr_WriteUnraisable(object);
   if (PyRef name = PyRef::steal(PyType_GetName(Py_TYPE(object)))) {
     return "<unprintable " + lossy_utf8(name.get()) + " object>";

@@ -18,6 +18,10 @@ std::string lossy_utf8(PyObject* str);
 // text says the object is unprintable.
 std::string object_text(PyObject* object);
 
+// For a str() of the object that has just raised: reports that exception through the unraisable
+// hook and gives the text saying the object is unprintable.
+std::string unprintable_object_text(PyObject* object);
+
 // The qualified name of a type, or "<failed to extract type name>".
 std::string type_qualname_text(PyTypeObject* type);
 

@@ -11,11 +11,15 @@ namespace {
 // Slots of the table, by NumPy's published numbering.
 constexpr int kArrayTypeSlot = 2;
 constexpr int kDescrFromTypeSlot = 45;
+constexpr int kViewSlot = 137;
 constexpr int kEquivTypesSlot = 182;
 constexpr int kEmptySlot = 184;
 constexpr int kFeatureVersionSlot = 211;
 
 constexpr unsigned kFirstFeatureVersionWithWideItemSize = 18;
+
+// The type numbers of NumPy's built-in types, NPY_HALF (23) the last of them.
+constexpr int kBuiltinTypeNumbers = NPY_HALF + 1;
 
 // Process-wide cells, set once under the interpreter lock; the first value stored stays.
 std::atomic<const char*> module_name_cell{nullptr};
@@ -114,8 +118,14 @@ npy_intp descriptor_item_size(PyObject* descriptor) {
 }
 
 PyRef descriptor_from_type(int type_number) {
+  // NumPy's descriptors of its built-in numbers are singletons: each is asked for once and its
+  // reference kept for the life of the process (set under the interpreter lock).
+  static PyObject* builtin[kBuiltinTypeNumbers] = {};
+  const bool cached = type_number >= 0 && type_number < kBuiltinTypeNumbers;
+  if (cached && builtin[type_number] != nullptr) return PyRef::borrow(builtin[type_number]);
   PyObject* descriptor = table_entry<PyObject* (*)(int)>(kDescrFromTypeSlot)(type_number);
   if (descriptor == nullptr) MORLIT_PYTHON_API_CALL_FAILED();
+  if (cached) builtin[type_number] = PyRef::borrow(descriptor).release();
   return PyRef::steal(descriptor);
 }
 
@@ -126,6 +136,12 @@ bool has_descriptor_of(PyObject* array, int type_number) {
   if (descriptor == expected.get()) return true;
   using EquivTypes = unsigned char (*)(PyObject*, PyObject*);
   return table_entry<EquivTypes>(kEquivTypesSlot)(descriptor, expected.get()) != 0;
+}
+
+PyRef plain_view(PyObject* array) {
+  using View = PyObject* (*)(PyObject*, PyObject*, PyTypeObject*);
+  auto* array_type = static_cast<PyTypeObject*>(array_api()[kArrayTypeSlot]);
+  return PyRef::steal(table_entry<View>(kViewSlot)(array, nullptr, array_type));
 }
 
 PyRef new_array_for_overwrite(int type_number, std::span<const npy_intp> shape) {

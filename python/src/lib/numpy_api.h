@@ -42,6 +42,10 @@ bool type_check(PyObject* object) {
   return is_ndarray(object) && has_descriptor_of(object, type_number<T>());
 }
 
+// A new plain ndarray viewing the array's memory with its descriptor, extents and strides (no
+// subclass, so no Python code runs); null with the error pending when it cannot be made.
+PyRef plain_view(PyObject* array);
+
 // A new C-order array of the type number and shape whose every element the caller overwrites;
 // a failure is an internal fault after the pending error has been printed.
 PyRef new_array_for_overwrite(int type_number, std::span<const npy_intp> shape);

@@ -7,6 +7,7 @@
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
 #include <numpy/ndarraytypes.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -66,6 +67,16 @@ struct DescriptorLayoutV2 {
 
 inline PyArrayObject_fields* array_fields(PyObject* array) {
   return reinterpret_cast<PyArrayObject_fields*>(array);
+}
+
+// The product of the extents (1 for a 0-dimensional array); NumPy bounds it, so it cannot
+// overflow.
+inline std::size_t element_count(const PyArrayObject_fields* fields) {
+  std::size_t count = 1;
+  for (int axis = 0; axis < fields->nd; ++axis) {
+    count *= static_cast<std::size_t>(fields->dimensions[axis]);
+  }
+  return count;
 }
 
 constexpr int kCContiguousFlag = NPY_ARRAY_C_CONTIGUOUS;

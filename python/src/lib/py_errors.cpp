@@ -16,6 +16,11 @@ PyErr pending_error() {
   return raise_error(PyExc_SystemError, "attempted to fetch exception but none was set");
 }
 
+bool pending_error_passes_through() {
+  if (PyErr_Occurred() == nullptr) return false;
+  return !PyErr_ExceptionMatches(PyExc_Exception) || PyErr_ExceptionMatches(PyExc_MemoryError);
+}
+
 [[noreturn]] void python_api_call_failed(const char* file, int line) {
   if (PyErr_Occurred() != nullptr) PyErr_Print();
   internal_fault("Python API call failed", file, line);

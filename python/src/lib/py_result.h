@@ -48,6 +48,11 @@ PyErr raise_error(PyObject* type, std::string_view message);
 // none, the SystemError "attempted to fetch exception but none was set" is raised instead.
 PyErr pending_error();
 
+// True when an exception is pending that must reach the caller unchanged, where the module
+// would otherwise replace it with a message of its own or discard it: an exception that is not
+// an Exception (KeyboardInterrupt, SystemExit, an internal fault), or a MemoryError.
+bool pending_error_passes_through();
+
 // Thrown for internal faults; the entry guard reports it and raises the internal-fault type.
 struct InternalFault {
   std::string text;

@@ -6,10 +6,6 @@
 
 namespace morlit::py {
 
-ReadonlyArray::~ReadonlyArray() {
-  if (array_) borrow_shared_release(array_.get());
-}
-
 PyStatus check_input(PyObject* array, int type_number) {
   if ((numpy::array_fields(array)->flags & numpy::kCContiguousFlag) == 0) {
     return raise_error(PyExc_ValueError, "Input array must be row-major (C-contiguous)");
@@ -22,20 +18,18 @@ PyStatus check_input(PyObject* array, int type_number) {
 
 PyResult<ReadonlyArray> hold_readonly(PyObject* array) {
   PyRef held = PyRef::borrow(array);
-  if (!borrow_shared_acquire(array)) {
+  PyResult<std::optional<SharedBorrow>> borrow = borrow_shared(array);
+  if (!borrow.ok()) return PyErr{};
+  if (!borrow.value()) {
     held = PyRef{};
     MORLIT_INTERNAL_FAULT("called `Result::unwrap()` on an `Err` value: AlreadyBorrowed");
   }
-  return ReadonlyArray(std::move(held));
+  return ReadonlyArray(std::move(held), std::move(*borrow.value()));
 }
 
 InputRun input_run(const ReadonlyArray& input) {
   const PyArrayObject_fields* fields = numpy::array_fields(input.get());
-  std::size_t count = 1;
-  for (int axis = 0; axis < fields->nd; ++axis) {
-    count *= static_cast<std::size_t>(fields->dimensions[axis]);
-  }
-  return InputRun{fields->data, count};
+  return InputRun{fields->data, numpy::element_count(fields)};
 }
 
 }  // namespace morlit::py

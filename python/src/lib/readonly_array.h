@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "borrow_registry.h"
 #include "morlit/element_types.h"
 #include "numpy_layout.h"
 #include "py_ref.h"
@@ -15,20 +16,21 @@
 namespace morlit::py {
 
 // An input array held by a counted reference and one shared borrow in the borrow registry.
-// Ending it releases the borrow, then the reference.
+// Ending it releases the borrow (exactly as registered), then the reference.
 class ReadonlyArray {
  public:
   ReadonlyArray(ReadonlyArray&& other) noexcept = default;
   ReadonlyArray& operator=(ReadonlyArray&&) = delete;
-  ~ReadonlyArray();
 
   PyObject* get() const { return array_.get(); }
 
  private:
   friend PyResult<ReadonlyArray> hold_readonly(PyObject* array);
-  explicit ReadonlyArray(PyRef array) : array_(std::move(array)) {}
+  ReadonlyArray(PyRef array, SharedBorrow borrow)
+      : array_(std::move(array)), borrow_(std::move(borrow)) {}
 
   PyRef array_;
+  SharedBorrow borrow_;  // declared last, so ended first
 };
 
 // The checks, in order: C-contiguous (ValueError), then a descriptor of the type number or one

@@ -31,12 +31,13 @@ PyObject* cached_mapping_class() {
   return mapping_class;
 }
 
-bool is_mapping(PyObject* object) {
+PyResult<bool> is_mapping(PyObject* object) {
   if (PyDict_Check(object)) return true;
   if (PyObject* mapping = cached_mapping_class()) {
     const int result = PyObject_IsInstance(object, mapping);
     if (result >= 0) return result == 1;
   }
+  if (pending_error_passes_through()) return PyErr{};
   if (PyRef failure = fetch_python_error()) {
     restore_raised_exception(std::move(failure));
     PyErr_WriteUnraisable(object);

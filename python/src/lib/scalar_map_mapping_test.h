@@ -4,11 +4,14 @@
 
 #include <Python.h>
 
+#include "py_result.h"
+
 namespace morlit::py {
 
-// Never fails: a failed lookup or isinstance test is reported through the interpreter's
-// unraisable-exception hook and the object counts as not a mapping.
-bool is_mapping(PyObject* object);
+// A failed lookup or isinstance test is reported through the interpreter's unraisable-exception
+// hook and the object counts as not a mapping; only an interruption or a MemoryError, which stay
+// pending, fail the test.
+PyResult<bool> is_mapping(PyObject* object);
 
 // The `collections.abc.Mapping` class, looked up on first use and kept for the process;
 // a borrowed reference, or null with the exception pending when the lookup fails (the next

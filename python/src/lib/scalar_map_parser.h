@@ -7,7 +7,9 @@
 //
 // Caller-supplied Python code (__len__, items(), __next__, __getitem__, __index__, __float__,
 // __repr__) runs during the parse and may mutate the containers being read, so every object
-// taken from them is held by a strong reference for as long as it is used.
+// taken from them is held by a strong reference for as long as it is used. Where the parser
+// gives its own message in place of that code's exception, an interruption (KeyboardInterrupt,
+// SystemExit, any exception that is not an Exception) or a MemoryError passes through instead.
 #pragma once
 
 #include <Python.h>
@@ -61,8 +63,10 @@ inline PyErr pass_pending_error() {
 }
 
 // For a failed interpreter call whose exception is replaced by the parser's own message: the
-// exception is taken out and released first, so it is neither cause nor context.
+// exception is taken out and released first, so it is neither cause nor context. An
+// interruption or a MemoryError is not replaced: it stays pending.
 inline PyErr replace_pending_error(PyObject* type, std::string_view message) {
+  if (pending_error_passes_through()) return PyErr{};
   fetch_python_error();
   return raise_error(type, message);
 }
@@ -160,7 +164,9 @@ template <Element S, Element T>
 PyResult<ScalarMap<S, T>> parse_scalar_map(PyObject* entries, std::string_view source_name,
                                            std::string_view target_name) {
   if (entries == nullptr) return ScalarMap<S, T>{};
-  if (is_mapping(entries)) {
+  PyResult<bool> mapping = is_mapping(entries);
+  if (!mapping.ok()) return PyErr{};
+  if (mapping.value()) {
     return scalar_map_detail::parse_mapping_form<S, T>(entries, source_name, target_name);
   }
   return scalar_map_detail::parse_iterable_form<S, T>(entries, source_name, target_name);

@@ -2,7 +2,9 @@
 //
 // Both are called right after the extraction failed, with its exception still pending. They
 // take and drop that exception (it never becomes the cause or context of the new error),
-// describe the object by its repr (its str when repr raises) and raise the TypeError.
+// describe the object by its repr (its str when repr raises) and raise the TypeError. An
+// interruption or a MemoryError, from the extraction or from repr and str, is not replaced: it
+// stays pending and is returned as it is.
 #pragma once
 
 #include <Python.h>

@@ -1,6 +1,6 @@
-// The pairs without an engine loop: identities, lossless integer widenings, integer to float
-// conversions that are exact or always to nearest (int64 to float64), float32 to float32 and
-// float64 to float64. None can fail and none takes a mode.
+// The pairs without an engine loop: identities, lossless integer widenings, exact integer to
+// float conversions, float32 to float32 and float64 to float64. None can fail and none takes a
+// mode.
 #pragma once
 
 #include <cstddef>

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "hwy/targets.h"
 #include "morlit/kernels.h"
-#include "simd/block_loops.h"
-#include "simd/portable/block_kernels.h"
+#include "vector/block_drivers.h"
+#include "vector/block_loops.h"
 
 namespace morlit::simd {
 
@@ -57,14 +58,20 @@ inline std::size_t target_width(Kernel kernel) {
 
 struct KernelForm {
   std::string name;
-  bool entry_point;         // the public function, whatever it dispatches to
-  const BlockLoops* loops;  // else the drivers with these loops, or with none
+  bool entry_point;                 // the public function, whatever it dispatches to
+  const vector::BlockLoops* loops;  // else the drivers with these loops, or with none
 };
 
+// The entry point, the drivers with the block loops of each vector target the processor runs
+// (picked as Highway picks targets for a test), and the drivers alone.
 inline std::vector<KernelForm> kernel_forms() {
   std::vector<KernelForm> forms{{"entry point", true, nullptr}};
-  for (const BlockLoops& loops : runnable_block_loops())
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    const vector::BlockLoops& loops = vector::preferred_block_loops();
     forms.push_back({loops.name, false, &loops});
+  }
+  hwy::SetSupportedTargetsForTest(0);
   forms.push_back({"scalar", false, nullptr});
   return forms;
 }
@@ -74,7 +81,7 @@ inline CastResult run_kernel(Kernel kernel, const KernelForm& form, const void* 
                              std::size_t src_count, void* dst, std::size_t dst_count,
                              std::uint8_t mode) {
   const auto rounding = static_cast<RoundingMode>(mode);
-  const BlockLoops* loops = form.loops;
+  const vector::BlockLoops* loops = form.loops;
   switch (kernel) {
     case Kernel::Float32ToUint8Clamp:
       if (form.entry_point)
