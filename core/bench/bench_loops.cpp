@@ -132,6 +132,8 @@ void run_size(const Config& config, std::size_t n) {
   bench_pair<std::int32_t, float>(config, n, O::Absent, R::NearestEven, int32_any);
   bench_pair<std::int32_t, float>(config, n, O::Absent, R::TowardsPositive, int32_any);
   bench_pair<std::int64_t, double>(config, n, O::Absent, R::NearestEven, int64_any);
+  bench_pair<std::uint64_t, double>(config, n, O::Absent, R::NearestAway,
+                                    uniform_integer<std::uint64_t>(0, UINT64_MAX));
   bench_pair<std::uint64_t, std::int16_t>(config, n, O::Clamp, R::NearestEven,
                                           uniform_integer<std::uint64_t>(0, 70000));
   bench_pair<std::int8_t, std::uint64_t>(config, n, O::Wrap, R::NearestEven,
