@@ -14,7 +14,6 @@
 #include <type_traits>
 
 #include "hwy/highway.h"
-#include "vector/integer_keys-inl.h"
 #include "vector/vector_common-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -161,7 +160,7 @@ struct IntToFloatStep {
     } else {
       out = to_float32(d, s, mode);  // s is exact
     }
-    return keys == nullptr || hn::AllFalse(ds, may_hit_integer_key(ds, x, *keys));
+    return keys == nullptr || hn::AllFalse(ds, may_hit_key(ds, x, *keys));
   }
 };
 
@@ -170,21 +169,11 @@ FastRun int_to_float_pair(const void* src, std::size_t n, void* dst,
                           const FastPathOptions& options) {
   using Step = IntToFloatStep<S, T>;
   const typename Step::DT dt;
-  const std::size_t lanes = hn::Lanes(dt);
   const RoundingMode mode = options.rounding;
-  const KeyFilter<S>* keys = integer_keys_of<S>(options);
-  return walk_groups(
-      n, lanes, lanes,
-      [&](std::size_t i) {
-        hn::Vec<decltype(dt)> out;
-        return Step::convert(src, i, mode, keys, out);
-      },
-      [&](std::size_t i) {
-        hn::Vec<decltype(dt)> out;
-        if (!Step::convert(src, i, mode, keys, out)) return false;
-        store_lanes(dt, out, dst, i);
-        return true;
-      });
+  const auto* keys = static_cast<const KeyFilter<S>*>(options.keys);
+  return walk_stores(dt, n, hn::Lanes(dt), dst, [&](std::size_t i, hn::Vec<decltype(dt)>& out) {
+    return Step::convert(src, i, mode, keys, out);
+  });
 }
 
 }  // namespace morlit::vector::HWY_NAMESPACE

@@ -16,7 +16,6 @@
 #include <utility>
 
 #include "hwy/highway.h"
-#include "vector/integer_keys-inl.h"
 #include "vector/vector_common-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -78,7 +77,7 @@ struct IntToIntStep {
       passes = hn::AllFalse(ds, outside);
     }
     out = wrap_to(DT(), converted);
-    if (keys != nullptr) passes = passes && hn::AllFalse(ds, may_hit_integer_key(ds, x, *keys));
+    if (keys != nullptr) passes = passes && hn::AllFalse(ds, may_hit_key(ds, x, *keys));
     return passes;
   }
 };
@@ -87,20 +86,10 @@ template <class S, class T, OutOfRangeMode out_of_range>
 FastRun int_to_int_run(const void* src, std::size_t n, void* dst, const FastPathOptions& options) {
   using Step = IntToIntStep<S, T, out_of_range>;
   const typename Step::DT dt;
-  const std::size_t lanes = hn::Lanes(dt);
-  const KeyFilter<S>* keys = integer_keys_of<S>(options);
-  return walk_groups(
-      n, lanes, lanes,
-      [&](std::size_t i) {
-        hn::Vec<decltype(dt)> out;
-        return Step::convert(src, i, keys, out);
-      },
-      [&](std::size_t i) {
-        hn::Vec<decltype(dt)> out;
-        if (!Step::convert(src, i, keys, out)) return false;
-        store_lanes(dt, out, dst, i);
-        return true;
-      });
+  const auto* keys = static_cast<const KeyFilter<S>*>(options.keys);
+  return walk_stores(dt, n, hn::Lanes(dt), dst, [&](std::size_t i, hn::Vec<decltype(dt)>& out) {
+    return Step::convert(src, i, keys, out);
+  });
 }
 
 // The pair's entry: its out-of-range mode picked once per call.

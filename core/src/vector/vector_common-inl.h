@@ -190,11 +190,19 @@ HWY_INLINE V round_integral(V v, RoundingMode mode) {
 // --- scalar-map keys ------------------------------------------------------------------------
 
 // Lanes that may hit a key of the filter (compared in the filter's key type, d's lane type).
+// Integer lanes, signed or unsigned, are ranged with Lt and Gt, which every supported Highway
+// version has for both.
 template <class D>
 HWY_INLINE hn::Mask<D> may_hit_key(D d, hn::Vec<D> v, const KeyFilter<hn::TFromD<D>>& keys) {
   auto hit = hn::FirstN(d, 0);
   if (keys.use_range) {
-    hit = hn::And(hn::Ge(v, hn::Set(d, keys.low)), hn::Le(v, hn::Set(d, keys.high)));
+    const auto low = hn::Set(d, keys.low);
+    const auto high = hn::Set(d, keys.high);
+    if constexpr (hwy::IsFloat<hn::TFromD<D>>()) {
+      hit = hn::And(hn::Ge(v, low), hn::Le(v, high));
+    } else {
+      hit = hn::Not(hn::Or(hn::Lt(v, low), hn::Gt(v, high)));
+    }
   } else {
     for (std::size_t k = 0; k < keys.exact_count; ++k) {
       hit = hn::Or(hit, hn::Eq(v, hn::Set(d, keys.exact[k])));
@@ -258,6 +266,25 @@ HWY_INLINE FastRun walk_groups(std::size_t n, std::size_t step, std::size_t grou
     for (std::size_t j = 0; j < group; j += step) try_convert(i + j);
   }
   return FastRun{i, group};
+}
+
+// walk_groups over steps of Lanes(dt) elements: convert(index, out) converts the step from index
+// into out and says whether all of it passed; a step is stored only when its group passed.
+template <class DT, class Convert>
+HWY_INLINE FastRun walk_stores(DT dt, std::size_t n, std::size_t group, void* dst,
+                               Convert convert) {
+  return walk_groups(
+      n, hn::Lanes(dt), group,
+      [&](std::size_t i) {
+        hn::Vec<DT> out;
+        return convert(i, out);
+      },
+      [&](std::size_t i) {
+        hn::Vec<DT> out;
+        if (!convert(i, out)) return false;
+        store_lanes(dt, out, dst, i);
+        return true;
+      });
 }
 
 }  // namespace morlit::vector::HWY_NAMESPACE
