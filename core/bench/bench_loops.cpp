@@ -147,6 +147,18 @@ void run_size(const Config& config, std::size_t n) {
   const auto int64_any = uniform_integer<std::int64_t>(INT64_MIN, INT64_MAX);
   bench_pair<std::int64_t, float>(config, n, O::Absent, R::NearestEven, int64_any);
   bench_pair<std::int64_t, float>(config, n, O::Absent, R::TowardsZero, int64_any);
+  bench_pair<std::uint64_t, float>(config, n, O::Absent, R::NearestAway,
+                                   uniform_integer<std::uint64_t>(0, UINT64_MAX));
+  const auto int32_any = uniform_integer<std::int32_t>(INT32_MIN, INT32_MAX);
+  bench_pair<std::int32_t, float>(config, n, O::Absent, R::NearestEven, int32_any);
+  bench_pair<std::int32_t, float>(config, n, O::Absent, R::TowardsPositive, int32_any);
+  bench_pair<std::int64_t, double>(config, n, O::Absent, R::NearestEven, int64_any);
+  bench_pair<std::uint64_t, double>(config, n, O::Absent, R::NearestAway,
+                                    uniform_integer<std::uint64_t>(0, UINT64_MAX));
+  bench_pair<std::uint64_t, std::int16_t>(config, n, O::Clamp, R::NearestEven,
+                                          uniform_integer<std::uint64_t>(0, 70000));
+  bench_pair<std::int8_t, std::uint64_t>(config, n, O::Wrap, R::NearestEven,
+                                         uniform_integer<std::int8_t>(INT8_MIN, INT8_MAX));
   bench_pair<std::int16_t, Float16>(config, n, O::Absent, R::NearestEven,
                                     uniform_integer<std::int16_t>(INT16_MIN, INT16_MAX));
   bench_pair<double, Float16>(config, n, O::Absent, R::NearestEven,

@@ -18,13 +18,18 @@ constexpr bool is_float_index(std::size_t index) {
 
 FastPath fast_path(std::size_t source_index, std::size_t target_index) {
   if (!fast_paths_enabled.load(std::memory_order_relaxed)) return nullptr;
-  if (is_float_index(source_index)) {
-    return is_float_index(target_index)
-               ? vector::float_to_float_fast_path(source_index, target_index)
-               : vector::float_to_int_fast_path(source_index, target_index);
+  const bool float_source = is_float_index(source_index);
+  const bool float_target = is_float_index(target_index);
+  if (float_source) {
+    return float_target ? vector::float_to_float_fast_path(source_index, target_index)
+                        : vector::float_to_int_fast_path(source_index, target_index);
   }
   if (target_index == element_index<Float16>()) {
     return vector::integer_to_float16_fast_path(source_index, target_index);
+  }
+  if (!float_source) {
+    return float_target ? vector::int_to_float_fast_path(source_index, target_index)
+                        : vector::int_to_int_fast_path(source_index, target_index);
   }
   return nullptr;
 }

@@ -132,27 +132,16 @@ FastRun float_to_int_run(const void* src, std::size_t n, void* dst,
   using Step = FloatToIntStep<S, T, out_of_range>;
   const RoundingMode rounding = options.rounding;
   using W = typename Step::W;
-  const typename Step::DW dw;
   const typename Step::DT dt;
-  const std::size_t lanes = hn::Lanes(dw);
   KeyFilter<W> widened;
   const KeyFilter<W>* keys = nullptr;
   if (options.keys != nullptr) {
     widened = widen_keys<W>(*static_cast<const KeyFilter<FilterKey<S>>*>(options.keys));
     keys = &widened;
   }
-  return walk_groups(
-      n, lanes, lanes,
-      [&](std::size_t i) {
-        hn::Vec<decltype(dt)> out;
-        return Step::convert(src, i, rounding, keys, out);
-      },
-      [&](std::size_t i) {
-        hn::Vec<decltype(dt)> out;
-        if (!Step::convert(src, i, rounding, keys, out)) return false;
-        store_lanes(dt, out, dst, i);
-        return true;
-      });
+  return walk_vectors<decltype(dt)>(n, dst, [&](std::size_t i, hn::Vec<decltype(dt)>& out) {
+    return Step::convert(src, i, rounding, keys, out);
+  });
 }
 
 // The pair's entry: its modes picked once per call.

@@ -27,17 +27,9 @@ std::size_t kernel_blocks(const std::byte* src, std::byte* dst, std::size_t bloc
   const std::size_t lanes = hn::Lanes(typename Step::DW());
   const std::size_t group = std::max(lanes, block);
   const KeyFilter<typename Step::W>* no_keys = nullptr;
-  const FastRun run = walk_groups(
-      blocks * block, lanes, group,
-      [&](std::size_t i) {
-        hn::Vec<decltype(dt)> out;
+  const FastRun run =
+      walk_stores(dt, blocks * block, group, dst, [&](std::size_t i, hn::Vec<decltype(dt)>& out) {
         return Step::convert(src, i, rounding, no_keys, out);
-      },
-      [&](std::size_t i) {
-        hn::Vec<decltype(dt)> out;
-        if (!Step::convert(src, i, rounding, no_keys, out)) return false;
-        store_lanes(dt, out, dst, i);
-        return true;
       });
   return run.converted / block;
 }

@@ -193,15 +193,18 @@ HWY_INLINE V round_integral(V v, RoundingMode mode) {
 // --- scalar-map keys ------------------------------------------------------------------------
 
 // Lanes that may hit a key of the filter (compared in the filter's key type, d's lane type).
+// Integer lanes, signed or unsigned, are ranged with Lt and Gt, which every supported Highway
+// version has for both.
 template <class D>
 HWY_INLINE hn::Mask<D> may_hit_key(D d, hn::Vec<D> v, const KeyFilter<hn::TFromD<D>>& keys) {
   auto hit = hn::FirstN(d, 0);
   if (keys.use_range) {
+    const auto low = hn::Set(d, keys.low);
+    const auto high = hn::Set(d, keys.high);
     if constexpr (hwy::IsFloat<hn::TFromD<D>>()) {
-      hit = hn::And(hn::Ge(v, hn::Set(d, keys.low)), hn::Le(v, hn::Set(d, keys.high)));
+      hit = hn::And(hn::Ge(v, low), hn::Le(v, high));
     } else {
-      // Some Highway versions have only the strict comparisons for unsigned lanes.
-      hit = hn::Not(hn::Or(hn::Lt(v, hn::Set(d, keys.low)), hn::Gt(v, hn::Set(d, keys.high))));
+      hit = hn::Not(hn::Or(hn::Lt(v, low), hn::Gt(v, high)));
     }
   } else {
     for (std::size_t k = 0; k < keys.exact_count; ++k) {
@@ -268,14 +271,13 @@ HWY_INLINE FastRun walk_groups(std::size_t n, std::size_t step, std::size_t grou
   return FastRun{i, group};
 }
 
-// Runs groups of one vector of DT each: convert(i, out) -> bool converts the Lanes(DT) elements
-// at index i into out and says whether they all passed; a group that passed is stored at dst.
+// walk_groups over steps of Lanes(dt) elements: convert(index, out) converts the step from index
+// into out and says whether all of it passed; a step is stored only when its group passed.
 template <class DT, class Convert>
-HWY_INLINE FastRun walk_vectors(std::size_t n, void* dst, Convert convert) {
-  const DT dt;
-  const std::size_t lanes = hn::Lanes(dt);
+HWY_INLINE FastRun walk_stores(DT dt, std::size_t n, std::size_t group, void* dst,
+                               Convert convert) {
   return walk_groups(
-      n, lanes, lanes,
+      n, hn::Lanes(dt), group,
       [&](std::size_t i) {
         hn::Vec<DT> out;
         return convert(i, out);
@@ -286,6 +288,13 @@ HWY_INLINE FastRun walk_vectors(std::size_t n, void* dst, Convert convert) {
         store_lanes(dt, out, dst, i);
         return true;
       });
+}
+
+// walk_stores with groups of one vector of DT.
+template <class DT, class Convert>
+HWY_INLINE FastRun walk_vectors(std::size_t n, void* dst, Convert convert) {
+  const DT dt;
+  return walk_stores(dt, n, hn::Lanes(dt), dst, convert);
 }
 
 }  // namespace morlit::vector::HWY_NAMESPACE

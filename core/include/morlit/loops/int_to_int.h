@@ -45,7 +45,8 @@ CastResult int_to_int_checked(const void* src, std::size_t n, void* dst,
       [](S x) {
         return CastError::out_of_range(static_cast<double>(x), ReachableRange<S, T>::min,
                                        ReachableRange<S, T>::max);
-      });
+      },
+      FastPathOptions{.out_of_range = OutOfRangeMode::Absent});
 }
 
 template <IntegerElement S, IntegerElement T>
@@ -53,8 +54,9 @@ CastResult cast_slice_int_to_int(const void* src, std::size_t n, void* dst,
                                  const CastOptions<S, T>& options) {
   switch (options.out_of_range) {
     case OutOfRangeMode::Clamp:
-      convert_elements<S, T>(src, n, dst, options.scalar_map,
-                             [](S x) { return clamp_to<S, T>(x); });
+      convert_elements<S, T>(
+          src, n, dst, options.scalar_map, [](S x) { return clamp_to<S, T>(x); },
+          FastPathOptions{.out_of_range = OutOfRangeMode::Clamp});
       return std::nullopt;
     case OutOfRangeMode::Wrap:
       // At equal width no bit changes: one block copy (source and destination may coincide).
@@ -63,8 +65,9 @@ CastResult cast_slice_int_to_int(const void* src, std::size_t n, void* dst,
         return std::nullopt;
       }
       // The conversion to an integer type is modulo 2^bits (sign-extending a signed source).
-      convert_elements<S, T>(src, n, dst, options.scalar_map,
-                             [](S x) { return static_cast<T>(x); });
+      convert_elements<S, T>(
+          src, n, dst, options.scalar_map, [](S x) { return static_cast<T>(x); },
+          FastPathOptions{.out_of_range = OutOfRangeMode::Wrap});
       return std::nullopt;
     case OutOfRangeMode::Absent:
       break;
