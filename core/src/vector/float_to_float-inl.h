@@ -84,6 +84,8 @@ FastRun float_to_float_pair(const void* src, std::size_t n, void* dst,
       return float_narrow_run<S, T, true>(src, n, dst, options);
     }
     return float_narrow_run<S, T, false>(src, n, dst, options);
+  } else if constexpr (std::is_same_v<S, T> && !std::is_same_v<S, Float16>) {
+    return copy_unless_keys<S>(src, n, dst, options);
   } else {
     using Step = FloatWidenStep<S, T>;
     const auto* keys = static_cast<const KeyFilter<float>*>(options.keys);

@@ -12,7 +12,7 @@ namespace morlit::vector::HWY_NAMESPACE {
 
 const PairTable* FloatToFloatTable() {
   static constexpr PairTable table = make_pair_table([]<class S, class T>() -> FastPath {
-    if constexpr (FloatElement<S> && FloatElement<T> && has_engine_loop<S, T>()) {
+    if constexpr (FloatElement<S> && FloatElement<T>) {
       return &float_to_float_pair<S, T>;
     } else {
       return nullptr;

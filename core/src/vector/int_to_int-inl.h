@@ -95,6 +95,11 @@ FastRun int_to_int_run(const void* src, std::size_t n, void* dst, const FastPath
 // The pair's entry: its out-of-range mode picked once per call.
 template <class S, class T>
 FastRun int_to_int_pair(const void* src, std::size_t n, void* dst, const FastPathOptions& options) {
+  // Identities and lossless widenings run here only for their scalar-map tests: every value
+  // converts, so no mode matters.
+  if constexpr (!has_engine_loop<S, T>()) {
+    return int_to_int_run<S, T, OutOfRangeMode::Absent>(src, n, dst, options);
+  }
   return with_out_of_range(options.out_of_range, [&]<OutOfRangeMode out_of_range>() {
     return int_to_int_run<S, T, out_of_range>(src, n, dst, options);
   });

@@ -12,7 +12,7 @@ namespace morlit::vector::HWY_NAMESPACE {
 
 const PairTable* IntToIntTable() {
   static constexpr PairTable table = make_pair_table([]<class S, class T>() -> FastPath {
-    if constexpr (IntegerElement<S> && IntegerElement<T> && has_engine_loop<S, T>()) {
+    if constexpr (IntegerElement<S> && IntegerElement<T>) {
       return &int_to_int_pair<S, T>;
     } else {
       return nullptr;

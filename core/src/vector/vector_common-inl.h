@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -295,6 +296,23 @@ template <class DT, class Convert>
 HWY_INLINE FastRun walk_vectors(std::size_t n, void* dst, Convert convert) {
   const DT dt;
   return walk_stores(dt, n, hn::Lanes(dt), dst, convert);
+}
+
+// An identity of S (not float16): a plain copy, or with scalar-map keys the vectors none of
+// whose elements may hit one.
+template <class S>
+HWY_INLINE FastRun copy_unless_keys(const void* src, std::size_t n, void* dst,
+                                    const FastPathOptions& options) {
+  const auto* keys = static_cast<const KeyFilter<S>*>(options.keys);
+  if (keys == nullptr) {
+    if (n != 0) std::memmove(dst, src, n * sizeof(S));  // source and destination may coincide
+    return FastRun{n, 1};
+  }
+  const hn::ScalableTag<S> d;
+  return walk_vectors<decltype(d)>(n, dst, [&](std::size_t i, hn::Vec<decltype(d)>& out) {
+    out = load_lanes(d, src, i);
+    return hn::AllFalse(d, may_hit_key(d, out, *keys));
+  });
 }
 
 }  // namespace morlit::vector::HWY_NAMESPACE
