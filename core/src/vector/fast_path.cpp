@@ -20,18 +20,12 @@ FastPath fast_path(std::size_t source_index, std::size_t target_index) {
   if (!fast_paths_enabled.load(std::memory_order_relaxed)) return nullptr;
   const bool float_source = is_float_index(source_index);
   const bool float_target = is_float_index(target_index);
-  if (float_source) {
-    return float_target ? vector::float_to_float_fast_path(source_index, target_index)
-                        : vector::float_to_int_fast_path(source_index, target_index);
-  }
-  if (target_index == element_index<Float16>()) {
-    return vector::integer_to_float16_fast_path(source_index, target_index);
-  }
-  if (!float_source) {
-    return float_target ? vector::int_to_float_fast_path(source_index, target_index)
-                        : vector::int_to_int_fast_path(source_index, target_index);
-  }
-  return nullptr;
+  const vector::PairTable& table =
+      float_source ? (float_target ? vector::float_to_float_table() : vector::float_to_int_table())
+      : target_index == element_index<Float16>() ? vector::integer_to_float16_table()
+      : float_target                             ? vector::int_to_float_table()
+                                                 : vector::int_to_int_table();
+  return table[source_index * kElementTypeCount + target_index];
 }
 
 void vector::enable_fast_paths(bool enabled) {

@@ -9,30 +9,17 @@
 
 HWY_BEFORE_NAMESPACE();
 namespace morlit::vector::HWY_NAMESPACE {
-
 const PairTable* FloatToFloatTable() {
-  static constexpr PairTable table = make_pair_table([]<class S, class T>() -> FastPath {
-    if constexpr (FloatElement<S> && FloatElement<T>) {
-      return &float_to_float_pair<S, T>;
-    } else {
-      return nullptr;
-    }
-  });
-  return &table;
+  return kind_table<FloatToFloat>();
 }
-
 }  // namespace morlit::vector::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace morlit::vector {
-
 HWY_EXPORT(FloatToFloatTable);
-
-FastPath float_to_float_fast_path(std::size_t source_index, std::size_t target_index) {
-  return (
-      *HWY_DYNAMIC_DISPATCH(FloatToFloatTable)())[source_index * kElementTypeCount + target_index];
+const PairTable& float_to_float_table() {
+  return *HWY_DYNAMIC_DISPATCH(FloatToFloatTable)();
 }
-
 }  // namespace morlit::vector
 #endif

@@ -153,6 +153,18 @@ FastRun float_to_int_pair(const void* src, std::size_t n, void* dst,
   });
 }
 
+// The kind for the pair table: which pairs it serves, and a pair's fast path.
+struct FloatToInt {
+  template <class S, class T>
+  static constexpr bool covers() {
+    return FloatElement<S> && IntegerElement<T>;
+  }
+  template <class S, class T>
+  static FastRun path(const void* src, std::size_t n, void* dst, const FastPathOptions& options) {
+    return float_to_int_pair<S, T>(src, n, dst, options);
+  }
+};
+
 }  // namespace morlit::vector::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

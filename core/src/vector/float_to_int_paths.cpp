@@ -9,30 +9,17 @@
 
 HWY_BEFORE_NAMESPACE();
 namespace morlit::vector::HWY_NAMESPACE {
-
 const PairTable* FloatToIntTable() {
-  static constexpr PairTable table = make_pair_table([]<class S, class T>() -> FastPath {
-    if constexpr (FloatElement<S> && IntegerElement<T>) {
-      return &float_to_int_pair<S, T>;
-    } else {
-      return nullptr;
-    }
-  });
-  return &table;
+  return kind_table<FloatToInt>();
 }
-
 }  // namespace morlit::vector::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace morlit::vector {
-
 HWY_EXPORT(FloatToIntTable);
-
-FastPath float_to_int_fast_path(std::size_t source_index, std::size_t target_index) {
-  return (
-      *HWY_DYNAMIC_DISPATCH(FloatToIntTable)())[source_index * kElementTypeCount + target_index];
+const PairTable& float_to_int_table() {
+  return *HWY_DYNAMIC_DISPATCH(FloatToIntTable)();
 }
-
 }  // namespace morlit::vector
 #endif

@@ -176,6 +176,19 @@ FastRun int_to_float_pair(const void* src, std::size_t n, void* dst,
   });
 }
 
+// The kind for the pair table: which pairs it serves, and a pair's fast path.
+struct IntToFloat {
+  template <class S, class T>
+  static constexpr bool covers() {
+    return IntegerElement<S> && sizeof(S) >= 4 &&
+           (std::is_same_v<T, float> || (std::is_same_v<T, double> && sizeof(S) == 8));
+  }
+  template <class S, class T>
+  static FastRun path(const void* src, std::size_t n, void* dst, const FastPathOptions& options) {
+    return int_to_float_pair<S, T>(src, n, dst, options);
+  }
+};
+
 }  // namespace morlit::vector::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

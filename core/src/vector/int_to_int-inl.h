@@ -105,6 +105,18 @@ FastRun int_to_int_pair(const void* src, std::size_t n, void* dst, const FastPat
   });
 }
 
+// The kind for the pair table: which pairs it serves, and a pair's fast path.
+struct IntToInt {
+  template <class S, class T>
+  static constexpr bool covers() {
+    return IntegerElement<S> && IntegerElement<T>;
+  }
+  template <class S, class T>
+  static FastRun path(const void* src, std::size_t n, void* dst, const FastPathOptions& options) {
+    return int_to_int_pair<S, T>(src, n, dst, options);
+  }
+};
+
 }  // namespace morlit::vector::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

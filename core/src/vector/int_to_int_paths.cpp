@@ -9,29 +9,17 @@
 
 HWY_BEFORE_NAMESPACE();
 namespace morlit::vector::HWY_NAMESPACE {
-
 const PairTable* IntToIntTable() {
-  static constexpr PairTable table = make_pair_table([]<class S, class T>() -> FastPath {
-    if constexpr (IntegerElement<S> && IntegerElement<T>) {
-      return &int_to_int_pair<S, T>;
-    } else {
-      return nullptr;
-    }
-  });
-  return &table;
+  return kind_table<IntToInt>();
 }
-
 }  // namespace morlit::vector::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace morlit::vector {
-
 HWY_EXPORT(IntToIntTable);
-
-FastPath int_to_int_fast_path(std::size_t source_index, std::size_t target_index) {
-  return (*HWY_DYNAMIC_DISPATCH(IntToIntTable)())[source_index * kElementTypeCount + target_index];
+const PairTable& int_to_int_table() {
+  return *HWY_DYNAMIC_DISPATCH(IntToIntTable)();
 }
-
 }  // namespace morlit::vector
 #endif

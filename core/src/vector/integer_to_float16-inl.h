@@ -87,6 +87,18 @@ FastRun integer_to_float16_pair(const void* src, std::size_t n, void* dst,
   return integer_to_float16_run<S, false>(src, n, dst, options);
 }
 
+// The kind for the pair table: which pairs it serves, and a pair's fast path.
+struct IntegerToFloat16 {
+  template <class S, class T>
+  static constexpr bool covers() {
+    return IntegerElement<S> && std::is_same_v<T, Float16>;
+  }
+  template <class S, class T>
+  static FastRun path(const void* src, std::size_t n, void* dst, const FastPathOptions& options) {
+    return integer_to_float16_pair<S>(src, n, dst, options);
+  }
+};
+
 }  // namespace morlit::vector::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

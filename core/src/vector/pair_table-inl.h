@@ -27,6 +27,20 @@ constexpr PairTable make_pair_table(Entry entry) {
   (std::make_index_sequence<kElementTypeCount * kElementTypeCount>{});
 }
 
+// The table of one kind: Kind::covers<S, T>() says which pairs it serves, Kind::path<S, T> is
+// a pair's fast path.
+template <class Kind>
+const PairTable* kind_table() {
+  static constexpr PairTable table = make_pair_table([]<class S, class T>() -> FastPath {
+    if constexpr (Kind::template covers<S, T>()) {
+      return &Kind::template path<S, T>;
+    } else {
+      return nullptr;
+    }
+  });
+  return &table;
+}
+
 }  // namespace morlit::vector::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

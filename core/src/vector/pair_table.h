@@ -1,5 +1,5 @@
-// The fast paths of one kind of pair, indexed by source * kElementTypeCount + target, and the
-// accessor of each kind on the vector target in force.
+// The fast paths of one kind of pair, indexed by source * kElementTypeCount + target, and each
+// kind's table on the vector target in force.
 #pragma once
 
 #include <array>
@@ -12,11 +12,11 @@ namespace morlit::vector {
 
 using PairTable = std::array<FastPath, kElementTypeCount * kElementTypeCount>;
 
-FastPath float_to_int_fast_path(std::size_t source_index, std::size_t target_index);
-FastPath float_to_float_fast_path(std::size_t source_index, std::size_t target_index);
-FastPath integer_to_float16_fast_path(std::size_t source_index, std::size_t target_index);
-FastPath int_to_int_fast_path(std::size_t source_index, std::size_t target_index);
-FastPath int_to_float_fast_path(std::size_t source_index, std::size_t target_index);
+const PairTable& float_to_int_table();
+const PairTable& float_to_float_table();
+const PairTable& integer_to_float16_table();
+const PairTable& int_to_int_table();
+const PairTable& int_to_float_table();
 
 // Test hook: with false, fast_path() answers nullptr for every pair, so the loops run the
 // element path alone.
