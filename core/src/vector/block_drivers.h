@@ -12,45 +12,15 @@
 #include <limits>
 
 #include "morlit/cast_error.h"
+#include "morlit/element_access.h"
+#include "morlit/loops/rounding.h"
 #include "morlit/modes.h"
 
 namespace morlit::portable {
 
-// Rounds x to an integral value. The nearest mode relies on the default environment (ties to
-// even), which the engine never changes. The vector kernels never receive NearestAway; a byte
-// of 4 or more is a caller's mistake and rounds to nearest with ties away from zero.
-template <class F>
-inline F round_integral(F x, RoundingMode mode) {
-  switch (mode) {
-    case RoundingMode::NearestEven:
-      return std::rint(x);
-    case RoundingMode::TowardsZero:
-      return std::trunc(x);
-    case RoundingMode::TowardsPositive:
-      return std::ceil(x);
-    case RoundingMode::TowardsNegative:
-      return std::floor(x);
-    case RoundingMode::NearestAway:
-      break;
-  }
-  return std::round(x);
-}
-
 // True for a mode that the vector block loops implement; the others run in the scalar drivers.
 inline bool vector_rounding(RoundingMode mode) {
   return static_cast<std::uint8_t>(mode) < static_cast<std::uint8_t>(RoundingMode::NearestAway);
-}
-
-template <class T>
-inline T load(const std::byte* base, std::size_t index) {
-  T value;
-  std::memcpy(&value, base + index * sizeof(T), sizeof(T));
-  return value;
-}
-
-template <class T>
-inline void store(std::byte* base, std::size_t index, T value) {
-  std::memcpy(base + index * sizeof(T), &value, sizeof(T));
 }
 
 // float32/float64 -> uint8 under clamp: a NaN fails; everything else is rounded and limited.
@@ -62,9 +32,9 @@ struct ToUint8Clamp {
 
   static CastResult range_error(F, RoundingMode) { return std::nullopt; }
   static Target convert(F x, RoundingMode mode) {
-    const F r = round_integral(x, mode);
-    if (r < F(0)) return 0;  // -0 passes on and converts to 0
-    if (r > F(255)) return 255;
+    const double r = round_integral(static_cast<double>(x), mode);
+    if (r < 0) return 0;  // -0 passes on and converts to 0
+    if (r > 255) return 255;
     return static_cast<Target>(r);
   }
 };
@@ -144,19 +114,19 @@ CastResult run_block_kernel(const void* src_memory, std::size_t src_count, void*
       if (b == blocks) break;
     }
     Source values[block];
-    for (std::size_t k = 0; k < block; ++k) values[k] = load<Source>(src, b * block + k);
+    for (std::size_t k = 0; k < block; ++k) values[k] = load_element<Source>(src, b * block + k);
     if (CastResult error = block_error<Kernel>(values, mode)) return error;
     for (std::size_t k = 0; k < block; ++k) {
-      store<Target>(dst, b * block + k, Kernel::convert(values[k], mode));
+      store_element<Target>(dst, b * block + k, Kernel::convert(values[k], mode));
     }
     ++b;
   }
 
   for (std::size_t i = blocks * block; i < n; ++i) {
-    const Source x = load<Source>(src, i);
+    const Source x = load_element<Source>(src, i);
     if (x != x) return CastError::non_finite(static_cast<double>(x));
     if (CastResult error = Kernel::range_error(x, mode)) return error;
-    store<Target>(dst, i, Kernel::convert(x, mode));
+    store_element<Target>(dst, i, Kernel::convert(x, mode));
   }
   return std::nullopt;
 }
@@ -185,16 +155,16 @@ inline CastResult run_float64_to_float32(const void* src_memory, std::size_t src
 
   bool overflow = vector_elements != 0 && fast(src, dst, vector_elements / 2);
   for (std::size_t i = vector_elements; i < n; ++i) {
-    const double x = load<double>(src, i);
+    const double x = load_element<double>(src, i);
     const float converted = static_cast<float>(x);
     overflow = overflow || float32_overflows(x, converted);
-    store<float>(dst, i, converted);
+    store_element<float>(dst, i, converted);
   }
   if (!check_overflow || !overflow) return std::nullopt;
 
   for (std::size_t i = 0; i < n; ++i) {
-    const double x = load<double>(src, i);
-    if (float32_overflows(x, load<float>(dst, i))) {
+    const double x = load_element<double>(src, i);
+    if (float32_overflows(x, load_element<float>(dst, i))) {
       return CastError::out_of_range(x, float32_lowest, float32_max);
     }
   }

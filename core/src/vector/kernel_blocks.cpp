@@ -51,10 +51,10 @@ bool float64_to_float32_blocks(const std::byte* src, std::byte* dst, std::size_t
   }
   bool tail_overflow = false;
   for (; i < n; ++i) {
-    const double x = portable::load<double>(src, i);
+    const double x = load_element<double>(src, i);
     const auto narrowed = static_cast<float>(x);
     tail_overflow = tail_overflow || portable::float32_overflows(x, narrowed);
-    portable::store<float>(dst, i, narrowed);
+    store_element<float>(dst, i, narrowed);
   }
   return tail_overflow || !hn::AllFalse(d64, overflow);
 }

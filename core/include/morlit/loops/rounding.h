@@ -43,6 +43,24 @@ inline double round_integral(double v) {
   }
 }
 
+// The same with the mode known only at run time; a byte beyond the five modes rounds halves
+// away from zero, as the block kernels promise their callers.
+inline double round_integral(double v, RoundingMode mode) {
+  switch (mode) {
+    case RoundingMode::NearestEven:
+      return round_integral<RoundingMode::NearestEven>(v);
+    case RoundingMode::TowardsZero:
+      return round_integral<RoundingMode::TowardsZero>(v);
+    case RoundingMode::TowardsPositive:
+      return round_integral<RoundingMode::TowardsPositive>(v);
+    case RoundingMode::TowardsNegative:
+      return round_integral<RoundingMode::TowardsNegative>(v);
+    case RoundingMode::NearestAway:
+      break;
+  }
+  return round_integral<RoundingMode::NearestAway>(v);
+}
+
 namespace detail {
 
 template <class F>
