@@ -7,40 +7,23 @@
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
 #include <numpy/ndarraytypes.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "morlit/element_types.h"
 
 namespace morlit::py::numpy {
 
-// NumPy's number for each element type, by width and signedness (so int32 is C int and int64
-// C long on LP64 platforms, C long long on LLP64 ones).
+// NumPy's number for each element type, in the order of ElementTypes, by width and signedness
+// (so int32 is C int and int64 C long on LP64 platforms, C long long on LLP64 ones).
+inline constexpr std::array<int, kElementTypeCount> kTypeNumbers{
+    NPY_INT8,   NPY_INT16,  NPY_INT32,   NPY_INT64,   NPY_UINT8,  NPY_UINT16,
+    NPY_UINT32, NPY_UINT64, NPY_FLOAT16, NPY_FLOAT32, NPY_FLOAT64};
+
 template <Element T>
 constexpr int type_number() {
-  if constexpr (std::is_same_v<T, std::int8_t>)
-    return NPY_INT8;
-  else if constexpr (std::is_same_v<T, std::uint8_t>)
-    return NPY_UINT8;
-  else if constexpr (std::is_same_v<T, std::int16_t>)
-    return NPY_INT16;
-  else if constexpr (std::is_same_v<T, std::uint16_t>)
-    return NPY_UINT16;
-  else if constexpr (std::is_same_v<T, std::int32_t>)
-    return NPY_INT32;
-  else if constexpr (std::is_same_v<T, std::uint32_t>)
-    return NPY_UINT32;
-  else if constexpr (std::is_same_v<T, std::int64_t>)
-    return NPY_INT64;
-  else if constexpr (std::is_same_v<T, std::uint64_t>)
-    return NPY_UINT64;
-  else if constexpr (std::is_same_v<T, Float16>)
-    return NPY_FLOAT16;
-  else if constexpr (std::is_same_v<T, float>)
-    return NPY_FLOAT32;
-  else
-    return NPY_FLOAT64;
+  return kTypeNumbers[element_index<T>()];
 }
 
 // The descriptor's leading fields, which every NumPy version lays out alike.

@@ -51,33 +51,14 @@ constexpr auto make_pair_row() {
 using CastArrayRow = std::array<CastArrayPair, kElementTypeCount>;
 using CastArrayIntoRow = std::array<CastArrayIntoPair, kElementTypeCount>;
 
-// The pipelines of one source dtype. Each source's rows are defined in a translation unit of
-// their own (generated from pair_row.cpp.in), so the pipeline instances compile in parallel.
+// The pipelines of one source dtype. Each source's rows are defined and instantiated in a
+// translation unit of their own (generated from pair_row.cpp.in), so the pipeline instances
+// compile in parallel.
 template <Element S>
 struct PairRows {
   static const CastArrayRow cast_array;
   static const CastArrayIntoRow cast_array_into;
 };
-
-#define MORLIT_DECLARE_PAIR_ROWS(S)           \
-  template <>                                 \
-  const CastArrayRow PairRows<S>::cast_array; \
-  template <>                                 \
-  const CastArrayIntoRow PairRows<S>::cast_array_into;
-
-MORLIT_DECLARE_PAIR_ROWS(std::int8_t)
-MORLIT_DECLARE_PAIR_ROWS(std::int16_t)
-MORLIT_DECLARE_PAIR_ROWS(std::int32_t)
-MORLIT_DECLARE_PAIR_ROWS(std::int64_t)
-MORLIT_DECLARE_PAIR_ROWS(std::uint8_t)
-MORLIT_DECLARE_PAIR_ROWS(std::uint16_t)
-MORLIT_DECLARE_PAIR_ROWS(std::uint32_t)
-MORLIT_DECLARE_PAIR_ROWS(std::uint64_t)
-MORLIT_DECLARE_PAIR_ROWS(Float16)
-MORLIT_DECLARE_PAIR_ROWS(float)
-MORLIT_DECLARE_PAIR_ROWS(double)
-
-#undef MORLIT_DECLARE_PAIR_ROWS
 
 // The 121 entries of one function, indexed by source index * 11 + target index.
 template <class Row>
