@@ -8,9 +8,9 @@
 #include <optional>
 #include <span>
 
-#include "array_view.h"
 #include "morlit/element_types.h"
 #include "numpy_api.h"
+#include "numpy_layout.h"
 #include "py_ref.h"
 #include "py_result.h"
 #include "readonly_array.h"

@@ -12,12 +12,11 @@
 #include <memory>
 #include <optional>
 
-#include "array_view.h"
-#include "caller_output_layout.h"
-#include "caller_output_shape.h"
+#include "caller_output_checks.h"
 #include "exception_text.h"
 #include "morlit/element_types.h"
 #include "numpy_api.h"
+#include "numpy_layout.h"
 #include "overlap.h"
 #include "py_ref.h"
 #include "py_result.h"

@@ -14,7 +14,6 @@
 #include <optional>
 #include <utility>
 
-#include "array_view.h"
 #include "morlit/cast_error.h"
 #include "morlit/cast_options.h"
 #include "morlit/cast_slice.h"

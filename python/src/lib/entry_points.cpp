@@ -1,12 +1,17 @@
 #include "entry_points.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "argument_binding.h"
 #include "argument_conversion.h"
-#include "cast_functions.h"
+#include "caller_output_checks.h"
+#include "cast_pipeline.h"
+#include "dtype_names.h"
 #include "entry_guard.h"
+#include "pair_dispatch.h"
 
 namespace morlit::py {
 namespace {
@@ -29,6 +34,31 @@ constexpr KeywordOnlyParameter kCastArrayIntoKeywordOnly[] = {
 };
 constexpr FunctionDescription kCastArrayInto{"cast_array_into", kCastArrayIntoPositional,
                                              kCastArrayIntoKeywordOnly, 0, 2};
+
+// The bodies of the two functions once their arguments are bound: dtype names, the shape check,
+// and the choice of the pair's pipeline. entries: the `scalar_map_entries` object, or nullptr
+// when missing or None.
+PyResult<PyRef> cast_array_impl(PyObject* arr, std::string_view target_dtype, PairModes modes,
+                                PyObject* entries) {
+  PyResult<std::size_t> source = array_dtype_index(arr);
+  if (!source.ok()) return PyErr{};
+  const std::optional<std::size_t> target = dtype_index(target_dtype);
+  if (!target) {
+    return raise_error(PyExc_TypeError, "Unsupported target dtype: " + std::string(target_dtype));
+  }
+  return kCastArrayPairs[source.value() * kElementTypeCount + *target](arr, modes, entries);
+}
+
+PyResult<PyRef> cast_array_into_impl(PyObject* arr, PyObject* out, PairModes modes,
+                                     PyObject* entries) {
+  PyResult<std::size_t> source = array_dtype_index(arr);
+  if (!source.ok()) return PyErr{};
+  PyResult<std::size_t> target = array_dtype_index(out);
+  if (!target.ok()) return PyErr{};
+  if (!check_same_shape(arr, out).ok()) return PyErr{};
+  return kCastArrayIntoPairs[source.value() * kElementTypeCount + target.value()](arr, out, modes,
+                                                                                  entries);
+}
 
 bool given(PyObject* slot) {
   return slot != nullptr && slot != Py_None;

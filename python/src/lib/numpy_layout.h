@@ -66,3 +66,20 @@ constexpr int kCContiguousFlag = NPY_ARRAY_C_CONTIGUOUS;
 constexpr int kWriteableFlag = NPY_ARRAY_WRITEABLE;
 
 }  // namespace morlit::py::numpy
+
+namespace morlit::py {
+
+// An output array's elements as one writable run.
+struct OutputRun {
+  void* data;
+  std::size_t count;
+};
+
+// The data pointer and the element count of an array whose elements lie in row-major order
+// without gaps. Any number of axes: the run is flat.
+inline OutputRun output_run(PyObject* array) {
+  const PyArrayObject_fields* fields = numpy::array_fields(array);
+  return OutputRun{fields->data, numpy::element_count(fields)};
+}
+
+}  // namespace morlit::py

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "py_result.h"
+
 namespace morlit::py {
 
 // True when some axis has extent 0 (a 0-dimensional array has none).
@@ -15,5 +17,9 @@ bool has_zero_extent(PyObject* array);
 // exactly item_size times the extents after it (so a negative stride, or one that is not a
 // multiple of the item size, as in a packed record field, fails).
 bool is_writeable_row_major(PyObject* array, std::size_t item_size);
+
+// The shape test: `out` must have `arr`'s number of axes and extents. ValueError
+// "Shape mismatch: input shape [..] != output shape [..]" when the shapes differ.
+PyStatus check_same_shape(PyObject* arr, PyObject* out);
 
 }  // namespace morlit::py
