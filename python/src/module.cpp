@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "docstrings.h"
-#include "entry_guard.h"
 #include "entry_points.h"
-#include "exception_text.h"
+#include "errors/entry_guard.h"
+#include "errors/exception_text.h"
+#include "errors/py_result.h"
 #include "py_ref.h"
-#include "py_result.h"
 
 namespace morlit::py {
 namespace {
