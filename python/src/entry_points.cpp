@@ -41,7 +41,7 @@ constexpr FunctionDescription kCastArrayInto{"cast_array_into", kCastArrayIntoPo
 PyResult<PyRef> cast_array_impl(PyObject* arr, std::string_view target_dtype, PairModes modes,
                                 PyObject* entries) {
   PyResult<std::size_t> source = array_dtype_index(arr);
-  if (!source.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(source);
   const std::optional<std::size_t> target = dtype_index(target_dtype);
   if (!target) {
     return raise_error(PyExc_TypeError, "Unsupported target dtype: " + std::string(target_dtype));
@@ -52,10 +52,10 @@ PyResult<PyRef> cast_array_impl(PyObject* arr, std::string_view target_dtype, Pa
 PyResult<PyRef> cast_array_into_impl(PyObject* arr, PyObject* out, PairModes modes,
                                      PyObject* entries) {
   PyResult<std::size_t> source = array_dtype_index(arr);
-  if (!source.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(source);
   PyResult<std::size_t> target = array_dtype_index(out);
-  if (!target.ok()) return PyErr{};
-  if (!check_same_shape(arr, out).ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(target);
+  MORLIT_RETURN_IF_ERROR(check_same_shape(arr, out));
   return kCastArrayIntoPairs[source.value() * kElementTypeCount + target.value()](arr, out, modes,
                                                                                   entries);
 }
@@ -80,12 +80,12 @@ PyResult<PairModes> extract_modes(PyObject* rounding_slot, PyObject* out_of_rang
 PyResult<PyRef> extract_cast_array_args(PyObject* const* args, Py_ssize_t nargs,
                                         PyObject* kwnames) {
   std::array<PyObject*, 5> slots{};
-  if (!extract_arguments(kCastArray, args, nargs, kwnames, slots).ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(extract_arguments(kCastArray, args, nargs, kwnames, slots));
   if (!extract_array(slots[0]).ok()) return wrap_argument_error("arr");
   PyResult<std::string_view> target_dtype = extract_str(slots[1]);
   if (!target_dtype.ok()) return wrap_argument_error("target_dtype");
   PyResult<PairModes> modes = extract_modes(slots[2], slots[3]);
-  if (!modes.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(modes);
   return cast_array_impl(slots[0], target_dtype.value(), modes.value(),
                          given(slots[4]) ? slots[4] : nullptr);
 }
@@ -93,11 +93,11 @@ PyResult<PyRef> extract_cast_array_args(PyObject* const* args, Py_ssize_t nargs,
 PyResult<PyRef> extract_cast_array_into_args(PyObject* const* args, Py_ssize_t nargs,
                                              PyObject* kwnames) {
   std::array<PyObject*, 5> slots{};
-  if (!extract_arguments(kCastArrayInto, args, nargs, kwnames, slots).ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(extract_arguments(kCastArrayInto, args, nargs, kwnames, slots));
   if (!extract_array(slots[0]).ok()) return wrap_argument_error("arr");
   if (!extract_array(slots[1]).ok()) return wrap_argument_error("out");
   PyResult<PairModes> modes = extract_modes(slots[2], slots[3]);
-  if (!modes.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(modes);
   return cast_array_into_impl(slots[0], slots[1], modes.value(),
                               given(slots[4]) ? slots[4] : nullptr);
 }

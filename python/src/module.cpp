@@ -91,8 +91,8 @@ PyStatus add_module_function(PyObject* module, PyRef function) {
 PyStatus populate_module(PyObject* module) {
   for (const MethodRecord& record : kMethods) {
     PyResult<PyRef> function = make_module_function(module, record);
-    if (!function.ok()) return PyErr{};
-    if (!add_module_function(module, function.take()).ok()) return PyErr{};
+    MORLIT_RETURN_IF_ERROR(function);
+    MORLIT_RETURN_IF_ERROR(add_module_function(module, function.take()));
   }
   return Ok{};
 }
@@ -109,7 +109,7 @@ PyResult<PyRef> make_module() {
   }
   PyRef module = PyRef::steal(PyModule_Create2(&module_definition, PYTHON_API_VERSION));
   if (!module) return pending_error();
-  if (!populate_module(module.get()).ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(populate_module(module.get()));
 
   PyObject* expected = nullptr;
   if (!module_cell.compare_exchange_strong(expected, module.get(), std::memory_order_acq_rel)) {

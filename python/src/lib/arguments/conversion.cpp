@@ -28,7 +28,7 @@ namespace {
 template <class Mode, class Parse>
 PyResult<Mode> extract_mode(PyObject* object, Parse parse) {
   PyResult<std::string_view> text = extract_str(object);
-  if (!text.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(text);
   ModeParseResult<Mode> parsed = parse(text.value());
   if (parsed.mode) return *parsed.mode;
   return raise_error(PyExc_ValueError, parsed.error);

@@ -82,9 +82,9 @@ PyResult<std::size_t> array_dtype_index(PyObject* array) {
   if (std::optional<std::size_t> builtin = builtin_dtype_index(array)) return *builtin;
 
   PyResult<PyRef> dtype = attribute(array, "dtype");
-  if (!dtype.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(dtype);
   PyResult<PyRef> name = attribute(dtype.value().get(), "name");
-  if (!name.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(name);
   if (!PyUnicode_Check(name.value().get())) return downcast_error(name.value().get(), "PyString");
   Py_ssize_t size = 0;
   const char* text = PyUnicode_AsUTF8AndSize(name.value().get(), &size);

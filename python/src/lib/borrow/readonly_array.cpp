@@ -19,7 +19,7 @@ PyStatus check_input(PyObject* array, int type_number) {
 PyResult<ReadonlyArray> hold_readonly(PyObject* array) {
   PyRef held = PyRef::borrow(array);
   PyResult<std::optional<SharedBorrow>> borrow = borrow_shared(array);
-  if (!borrow.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(borrow);
   if (!borrow.value()) {
     held = PyRef{};
     MORLIT_INTERNAL_FAULT("called `Result::unwrap()` on an `Err` value: AlreadyBorrowed");

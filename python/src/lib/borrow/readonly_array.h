@@ -42,7 +42,7 @@ PyResult<ReadonlyArray> hold_readonly(PyObject* array);
 
 template <Element S>
 PyResult<ReadonlyArray> input_readonly(PyObject* array) {
-  if (!check_input(array, numpy::type_number<S>()).ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(check_input(array, numpy::type_number<S>()));
   return hold_readonly(array);
 }
 

@@ -17,7 +17,7 @@ std::atomic<const BorrowCheckingApi*> api_cell{nullptr};
 
 PyResult<const BorrowCheckingApi*> find_or_install() {
   PyResult<const char*> module_name = numpy::multiarray_module_name();
-  if (!module_name.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(module_name);
   PyRef module = PyRef::steal(PyImport_ImportModule(module_name.value()));
   if (!module) return pending_error();
 

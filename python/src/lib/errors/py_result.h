@@ -67,5 +67,12 @@ struct InternalFault {
 
 }  // namespace morlit::py
 
+// Hands a failed step's PyErr on unchanged: returns PyErr from the calling function when the
+// result (a PyResult or PyStatus expression) failed.
+#define MORLIT_RETURN_IF_ERROR(result)                \
+  do {                                                \
+    if (!(result).ok()) return ::morlit::py::PyErr{}; \
+  } while (false)
+
 #define MORLIT_INTERNAL_FAULT(text) ::morlit::py::internal_fault((text), __FILE__, __LINE__)
 #define MORLIT_PYTHON_API_CALL_FAILED() ::morlit::py::python_api_call_failed(__FILE__, __LINE__)

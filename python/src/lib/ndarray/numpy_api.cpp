@@ -55,7 +55,7 @@ PyResult<const char*> compute_module_name() {
 
 PyResult<void* const*> load_table() {
   PyResult<const char*> name = multiarray_module_name();
-  if (!name.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(name);
   PyRef module = import_module(name.value());
   if (!module) return pending_error();
   PyRef capsule = PyRef::steal(PyObject_GetAttrString(module.get(), "_ARRAY_API"));
@@ -81,7 +81,7 @@ Function table_entry(int slot) {
 PyResult<const char*> multiarray_module_name() {
   if (const char* name = module_name_cell.load(std::memory_order_acquire)) return name;
   PyResult<const char*> computed = compute_module_name();
-  if (!computed.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(computed);
   const char* expected = nullptr;
   module_name_cell.compare_exchange_strong(expected, computed.value(), std::memory_order_acq_rel);
   return module_name_cell.load(std::memory_order_acquire);

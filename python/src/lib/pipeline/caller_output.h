@@ -30,7 +30,7 @@ class CallerOutput {
   explicit CallerOutput(PyObject* out) : out_(out) {}
 
   PyResult<std::optional<OutputRun>> prepare(const ReadonlyArray& input) {
-    if (!check_same_shape(input.get(), out_).ok()) return PyErr{};
+    MORLIT_RETURN_IF_ERROR(check_same_shape(input.get(), out_));
     if (!numpy::type_check<T>(out_)) return downcast_error(out_, "PyArray<T, D>");
     if (has_zero_extent(out_)) return std::optional<OutputRun>{};
     if (!is_writeable_row_major(out_, sizeof(T))) {

@@ -78,19 +78,19 @@ template <Element S, Element T, class Output, class... OutputArgs>
 PyResult<PyRef> run_cast_pipeline(PyObject* arr, PairModes modes, PyObject* entries,
                                   OutputArgs&&... output_args) {
   PyResult<ReadonlyArray> input = input_readonly<S>(arr);
-  if (!input.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(input);
 
   PyResult<ScalarMap<S, T>> map =
       parse_scalar_map<S, T>(entries, ElementTraits<S>::name, ElementTraits<T>::name);
-  if (!map.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(map);
   const CastOptions<S, T> options = make_cast_options<S, T>(map.take(), modes);
 
   Output output(std::forward<OutputArgs>(output_args)...);
   PyResult<std::optional<OutputRun>> target = output.prepare(input.value());
-  if (!target.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(target);
   if (!target.value()) return output.finish();
 
-  if (!check_input(input.value().get(), numpy::type_number<S>()).ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(check_input(input.value().get(), numpy::type_number<S>()));
   const InputRun source = source_run<S>(output, input_run(input.value()));
   const OutputRun destination = *target.value();
   if (CastResult error = convert_run<S, T>(source, destination, options)) {

@@ -32,7 +32,7 @@ PyErr raise_integer_out_of_range();
 // A wide result narrowed to T after a range check of T's own.
 template <IntegerElement T, class Wide>
 PyResult<T> narrow_in_range(PyResult<Wide> wide) {
-  if (!wide.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(wide);
   if (std::cmp_less(wide.value(), std::numeric_limits<T>::min()) ||
       std::cmp_greater(wide.value(), std::numeric_limits<T>::max())) {
     return raise_integer_out_of_range();
@@ -44,7 +44,7 @@ template <Element T>
 PyResult<T> extract_element(PyObject* object) {
   if constexpr (FloatElement<T>) {
     PyResult<double> wide = extract_double(object);
-    if (!wide.ok()) return PyErr{};
+    MORLIT_RETURN_IF_ERROR(wide);
     // Float16 from float64 in one rounding: going through float32 first would round twice and
     // move values such as 65519.998046875 to infinity.
     if constexpr (std::is_same_v<T, Float16>) {
@@ -54,11 +54,11 @@ PyResult<T> extract_element(PyObject* object) {
     }
   } else if constexpr (std::is_same_v<T, std::int64_t>) {
     PyResult<long long> wide = extract_long_long(object);
-    if (!wide.ok()) return PyErr{};
+    MORLIT_RETURN_IF_ERROR(wide);
     return static_cast<std::int64_t>(wide.value());
   } else if constexpr (std::is_same_v<T, std::uint64_t>) {
     PyResult<unsigned long long> wide = extract_unsigned_long_long(object);
-    if (!wide.ok()) return PyErr{};
+    MORLIT_RETURN_IF_ERROR(wide);
     return static_cast<std::uint64_t>(wide.value());
   } else if constexpr (std::is_same_v<T, std::uint32_t>) {
     return narrow_in_range<T>(extract_unsigned_long_long(object));

@@ -110,9 +110,7 @@ PyResult<ScalarMap<S, T>> parse_mapping_form(PyObject* entries, std::string_view
     if (length != 2) return item_length_error(length);
     PyRef key = PyRef::borrow(PyTuple_GET_ITEM(item.get(), 0));
     PyRef value = PyRef::borrow(PyTuple_GET_ITEM(item.get(), 1));
-    if (!append_converted(map, key.get(), value.get(), source_name, target_name).ok()) {
-      return PyErr{};
-    }
+    MORLIT_RETURN_IF_ERROR(append_converted(map, key.get(), value.get(), source_name, target_name));
   }
   return map;
 }
@@ -165,7 +163,7 @@ PyResult<ScalarMap<S, T>> parse_scalar_map(PyObject* entries, std::string_view s
                                            std::string_view target_name) {
   if (entries == nullptr) return ScalarMap<S, T>{};
   PyResult<bool> mapping = is_mapping(entries);
-  if (!mapping.ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(mapping);
   if (mapping.value()) {
     return scalar_map_detail::parse_mapping_form<S, T>(entries, source_name, target_name);
   }

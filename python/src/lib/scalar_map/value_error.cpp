@@ -38,9 +38,9 @@ PyErr value_error(PyObject* object, std::string_view side, std::string_view dtyp
   message.append(side).append(" value ");
   {
     PyResult<PyRef> shown = shown_object(object);
-    if (!shown.ok()) return PyErr{};
+    MORLIT_RETURN_IF_ERROR(shown);
     PyResult<std::string> text = display_text(shown.value().get());
-    if (!text.ok()) return PyErr{};
+    MORLIT_RETURN_IF_ERROR(text);
     message.append(text.value());
   }
   message.append(": expected a value convertible to ").append(side).append(" dtype ");
