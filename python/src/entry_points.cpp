@@ -9,6 +9,7 @@
 #include "arguments/conversion.h"
 #include "arguments/dtype_names.h"
 #include "errors/entry_guard.h"
+#include "interface_texts.h"
 #include "pipeline/caller_output_checks.h"
 #include "pipeline/cast_pipeline.h"
 #include "pipeline/pair_dispatch.h"
@@ -44,7 +45,7 @@ PyResult<PyRef> cast_array_impl(PyObject* arr, std::string_view target_dtype, Pa
   MORLIT_RETURN_IF_ERROR(source);
   const std::optional<std::size_t> target = dtype_index(target_dtype);
   if (!target) {
-    return raise_error(PyExc_TypeError, "Unsupported target dtype: " + std::string(target_dtype));
+    return raise_error(PyExc_TypeError, kUnsupportedTargetDtype + std::string(target_dtype));
   }
   return kCastArrayPairs[source.value() * kElementTypeCount + *target](arr, modes, entries);
 }

@@ -5,19 +5,15 @@
 #include <atomic>
 #include <cstdint>
 
-#include "docstrings.h"
 #include "entry_points.h"
 #include "errors/entry_guard.h"
 #include "errors/exception_text.h"
 #include "errors/py_result.h"
+#include "interface_texts.h"
 #include "py_ref.h"
 
 namespace morlit::py {
 namespace {
-
-constexpr const char* kSubinterpreterRefusal =
-    "PyO3 modules do not yet support subinterpreters, see "
-    "https://docs.python.org/3/c-api/init.html#sub-interpreter-support";
 
 PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT, "_morlit", "", 0, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -5,6 +5,7 @@
 #include "errors/exception_compat.h"
 #include "errors/exception_text.h"
 #include "errors/internal_fault.h"
+#include "interface_texts.h"
 #include "ndarray/numpy_api.h"
 #include "py_ref.h"
 
@@ -12,7 +13,7 @@ namespace morlit::py {
 
 PyStatus extract_array(PyObject* object) {
   if (numpy::is_ndarray(object)) return Ok{};
-  return downcast_error(object, "PyUntypedArray");
+  return downcast_error(object, kUntypedArrayName);
 }
 
 PyResult<std::string_view> extract_str(PyObject* object) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "errors/exception_text.h"
+#include "interface_texts.h"
 #include "ndarray/numpy_api.h"
 #include "py_ref.h"
 
@@ -91,7 +92,7 @@ PyResult<std::size_t> array_dtype_index(PyObject* array) {
   if (text == nullptr) return pending_error();
   const std::string_view read(text, static_cast<std::size_t>(size));
   if (std::optional<std::size_t> index = dtype_index(read)) return *index;
-  return raise_error(PyExc_TypeError, "Unsupported numpy dtype: " + std::string(read));
+  return raise_error(PyExc_TypeError, kUnsupportedNumpyDtype + std::string(read));
 }
 
 }  // namespace morlit::py

@@ -2,16 +2,17 @@
 
 #include "borrow/registry.h"
 #include "errors/exception_text.h"
+#include "interface_texts.h"
 #include "ndarray/numpy_api.h"
 
 namespace morlit::py {
 
 PyStatus check_input(PyObject* array, int type_number) {
   if ((numpy::array_fields(array)->flags & numpy::kCContiguousFlag) == 0) {
-    return raise_error(PyExc_ValueError, "Input array must be row-major (C-contiguous)");
+    return raise_error(PyExc_ValueError, kInputNotRowMajor);
   }
   if (!numpy::has_descriptor_of(array, type_number)) {
-    return downcast_error(array, "PyArray<T, D>");
+    return downcast_error(array, kTypedArrayName);
   }
   return Ok{};
 }
@@ -22,7 +23,7 @@ PyResult<ReadonlyArray> hold_readonly(PyObject* array) {
   MORLIT_RETURN_IF_ERROR(borrow);
   if (!borrow.value()) {
     held = PyRef{};
-    MORLIT_INTERNAL_FAULT("called `Result::unwrap()` on an `Err` value: AlreadyBorrowed");
+    MORLIT_INTERNAL_FAULT(kAlreadyBorrowedFault);
   }
   return ReadonlyArray(std::move(held), std::move(*borrow.value()));
 }

@@ -7,6 +7,7 @@
 
 #include "errors/exception_compat.h"
 #include "errors/exception_text.h"
+#include "interface_texts.h"
 #include "ndarray/numpy_api.h"
 #include "py_ref.h"
 
@@ -37,9 +38,7 @@ PyResult<const BorrowCheckingApi*> find_or_install() {
       static_cast<const BorrowCheckingApi*>(PyCapsule_GetPointer(capsule.get(), name));
   if (api == nullptr) return pending_error();
   if (api->version == 0) {
-    return raise_error(PyExc_TypeError,
-                       "Version 0 of borrow checking API is not supported by this version of "
-                       "rust-numpy");
+    return raise_error(PyExc_TypeError, kBorrowApiVersion0);
   }
   // Kept for the life of the process, so the table never goes away.
   capsule.release();
@@ -52,7 +51,7 @@ const BorrowCheckingApi& borrow_checking_api() {
   if (const BorrowCheckingApi* api = api_cell.load(std::memory_order_acquire)) return *api;
   PyResult<const BorrowCheckingApi*> found = find_or_install();
   if (!found.ok()) {
-    MORLIT_INTERNAL_FAULT("Interal borrow checking API error: " + describe_pending_error());
+    MORLIT_INTERNAL_FAULT(kBorrowRegistryFault + describe_pending_error());
   }
   const BorrowCheckingApi* expected = nullptr;
   api_cell.compare_exchange_strong(expected, found.value(), std::memory_order_acq_rel);
@@ -67,8 +66,8 @@ bool acquired(int code, const BorrowCheckingApi& api) {
   if (code == kBorrowConflict) return false;
   // Only our own registry uses this code: for a failed allocation.
   if (code == kBorrowOutOfMemory && is_own_borrow_registry(api)) throw std::bad_alloc();
-  MORLIT_INTERNAL_FAULT("Unexpected return code " + std::to_string(code) +
-                        " from borrow checking API");
+  MORLIT_INTERNAL_FAULT(kUnexpectedBorrowCodeBefore + std::to_string(code) +
+                        kUnexpectedBorrowCodeAfter);
 }
 
 }  // namespace

@@ -9,17 +9,10 @@
 
 #include "errors/exception_compat.h"
 #include "errors/exception_text.h"
+#include "interface_texts.h"
 
 namespace morlit::py {
 namespace {
-
-constexpr const char* kTypeDoc =
-    "\n"
-    "The exception raised when the native code of _morlit hits an internal fault.\n"
-    "\n"
-    "Like SystemExit, this exception derives from BaseException so that\n"
-    "it typically propagates all the way up the stack, and makes the\n"
-    "Python interpreter exit.\n";
 
 std::atomic<PyObject*> fault_type_cell{nullptr};
 std::atomic<bool> fault_reported_before{false};
@@ -63,13 +56,12 @@ void write_stderr(std::string_view text) {
 
 PyObject* internal_fault_type() {
   if (PyObject* existing = fault_type_cell.load(std::memory_order_acquire)) return existing;
-  PyObject* created = PyErr_NewExceptionWithDoc("pyo3_runtime.PanicException", kTypeDoc,
+  PyObject* created = PyErr_NewExceptionWithDoc(kInternalFaultTypeName, kInternalFaultTypeDoc,
                                                 PyExc_BaseException, nullptr);
   if (created == nullptr) {
     PyRef error = fetch_raised_exception();
     MORLIT_INTERNAL_FAULT("Failed to initialize new exception type.: " +
-                          (error ? describe_exception(error.get())
-                                 : std::string("attempted to fetch exception but none was set")));
+                          (error ? describe_exception(error.get()) : std::string(kNoExceptionSet)));
   }
   PyObject* expected = nullptr;
   if (!fault_type_cell.compare_exchange_strong(expected, created, std::memory_order_acq_rel)) {

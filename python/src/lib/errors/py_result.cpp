@@ -1,4 +1,5 @@
 #include "errors/py_result.h"
+#include "interface_texts.h"
 #include "py_ref.h"
 
 namespace morlit::py {
@@ -13,7 +14,7 @@ PyErr raise_error(PyObject* type, std::string_view message) {
 
 PyErr pending_error() {
   if (PyErr_Occurred() != nullptr) return PyErr{};
-  return raise_error(PyExc_SystemError, "attempted to fetch exception but none was set");
+  return raise_error(PyExc_SystemError, kNoExceptionSet);
 }
 
 bool pending_error_passes_through() {
@@ -23,7 +24,7 @@ bool pending_error_passes_through() {
 
 [[noreturn]] void python_api_call_failed(const char* file, int line) {
   if (PyErr_Occurred() != nullptr) PyErr_Print();
-  internal_fault("Python API call failed", file, line);
+  internal_fault(kPythonApiCallFailed, file, line);
 }
 
 }  // namespace morlit::py

@@ -15,6 +15,7 @@
 #include "borrow/readonly_array.h"
 #include "errors/exception_text.h"
 #include "errors/py_result.h"
+#include "interface_texts.h"
 #include "morlit/element_types.h"
 #include "ndarray/numpy_api.h"
 #include "ndarray/numpy_layout.h"
@@ -31,11 +32,10 @@ class CallerOutput {
 
   PyResult<std::optional<OutputRun>> prepare(const ReadonlyArray& input) {
     MORLIT_RETURN_IF_ERROR(check_same_shape(input.get(), out_));
-    if (!numpy::type_check<T>(out_)) return downcast_error(out_, "PyArray<T, D>");
+    if (!numpy::type_check<T>(out_)) return downcast_error(out_, kTypedArrayName);
     if (has_zero_extent(out_)) return std::optional<OutputRun>{};
     if (!is_writeable_row_major(out_, sizeof(T))) {
-      return raise_error(PyExc_ValueError,
-                         "Output array must be row-major (C-contiguous) and writeable");
+      return raise_error(PyExc_ValueError, kOutputNotRowMajorOrWriteable);
     }
     destination_ = output_run(out_);
     return std::optional<OutputRun>{destination_};

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "interface_texts.h"
 #include "ndarray/numpy_layout.h"
 
 namespace morlit::py {
@@ -54,8 +55,8 @@ PyStatus check_same_shape(PyObject* arr, PyObject* out) {
   const PyArrayObject_fields* input = numpy::array_fields(arr);
   const PyArrayObject_fields* output = numpy::array_fields(out);
   if (same_shape(input, output)) return Ok{};
-  return raise_error(PyExc_ValueError, "Shape mismatch: input shape " + shape_text(input) +
-                                           " != output shape " + shape_text(output));
+  return raise_error(PyExc_ValueError, kShapeMismatchBefore + shape_text(input) +
+                                           kShapeMismatchBetween + shape_text(output));
 }
 
 }  // namespace morlit::py

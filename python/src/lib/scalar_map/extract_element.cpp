@@ -1,9 +1,10 @@
 #include "scalar_map/extract_element.h"
+#include "interface_texts.h"
 
 namespace morlit::py {
 
 PyErr raise_integer_out_of_range() {
-  return raise_error(PyExc_OverflowError, "out of range integral type conversion attempted");
+  return raise_error(PyExc_OverflowError, kIntegerOutOfRange);
 }
 
 PyResult<long> extract_long(PyObject* object) {

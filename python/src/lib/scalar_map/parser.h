@@ -23,6 +23,7 @@
 #include "errors/exception_text.h"
 #include "errors/internal_fault.h"
 #include "errors/py_result.h"
+#include "interface_texts.h"
 #include "morlit/element_types.h"
 #include "morlit/scalar_map.h"
 #include "py_ref.h"
@@ -72,8 +73,7 @@ inline PyErr replace_pending_error(PyObject* type, std::string_view message) {
 }
 
 inline PyErr item_length_error(Py_ssize_t length) {
-  return raise_error(PyExc_ValueError, "expected tuple of length 2, but got tuple of length " +
-                                           std::to_string(length));
+  return raise_error(PyExc_ValueError, kScalarMapItemLength + std::to_string(length));
 }
 
 // entry[index] through the generic item protocol, with an int index.
@@ -88,7 +88,7 @@ PyResult<ScalarMap<S, T>> parse_mapping_form(PyObject* entries, std::string_view
                                              std::string_view target_name) {
   const Py_ssize_t reported = PyMapping_Size(entries);
   if (reported < 0) {
-    return replace_pending_error(PyExc_TypeError, "Failed to get length of scalar_map dict.");
+    return replace_pending_error(PyExc_TypeError, kScalarMapLengthFailed);
   }
   PyRef items = PyRef::steal(PyMapping_Items(entries));
   if (!items) return pass_pending_error();
@@ -120,9 +120,7 @@ PyResult<ScalarMap<S, T>> parse_iterable_form(PyObject* entries, std::string_vie
                                               std::string_view target_name) {
   PyRef iterator = PyRef::steal(PyObject_GetIter(entries));
   if (!iterator) {
-    return replace_pending_error(
-        PyExc_TypeError,
-        "scalar_map_entries must be a dict or an iterable of (source, target) pairs");
+    return replace_pending_error(PyExc_TypeError, kScalarMapEntriesNotIterable);
   }
   ScalarMap<S, T> map;
   while (true) {
@@ -131,10 +129,9 @@ PyResult<ScalarMap<S, T>> parse_iterable_form(PyObject* entries, std::string_vie
       if (PyErr_Occurred() != nullptr) return pass_pending_error();
       return map;
     }
-    constexpr std::string_view kNotAPair = "Each scalar_map entry must be a (source, target) pair";
     const Py_ssize_t length = PyObject_Size(entry.get());
-    if (length < 0) return replace_pending_error(PyExc_ValueError, kNotAPair);
-    if (length != 2) return raise_error(PyExc_ValueError, kNotAPair);
+    if (length < 0) return replace_pending_error(PyExc_ValueError, kScalarMapEntryNotAPair);
+    if (length != 2) return raise_error(PyExc_ValueError, kScalarMapEntryNotAPair);
 
     // The value is fetched only once the key has converted.
     PyRef key = entry_member(entry.get(), 0);
