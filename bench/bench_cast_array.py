@@ -10,11 +10,11 @@ no map and against the NumPy where composite. Not a test: run it and read the ta
 """
 
 import sys
-import time
 
 import numpy as np
 
 from _morlit import cast_array
+from timing import best_seconds_per_call
 
 SIZES = [10, 10**4, 10**6, 10**7]
 
@@ -80,34 +80,14 @@ CASES = [
 ]
 
 
-def seconds_per_call(function, budget):
-    """The best of several timed batches; each batch runs for about budget / 5 seconds."""
-    calls = 1
-    while True:
-        start = time.perf_counter()
-        for _ in range(calls):
-            function()
-        elapsed = time.perf_counter() - start
-        if elapsed >= budget / 5 or calls >= 1 << 20:
-            break
-        calls *= 4
-    best = elapsed / calls
-    for _ in range(4):
-        start = time.perf_counter()
-        for _ in range(calls):
-            function()
-        best = min(best, (time.perf_counter() - start) / calls)
-    return best
+# Each timing is the best of REPEATS batches, the two sides of a comparison in alternation.
+REPEATS = 5
 
 
-def interleaved(first, second, budget):
-    """Per-call times of two calls timed in alternation, the best of each: on a busy machine
-    both sides then see the same load."""
-    best_first = best_second = float("inf")
-    for _ in range(5):
-        best_first = min(best_first, seconds_per_call(first, budget / 5))
-        best_second = min(best_second, seconds_per_call(second, budget / 5))
-    return best_first, best_second
+def paired_seconds(first, second, budget):
+    """Per-call times of two calls timed in alternation (timing.py), the best of each: on a busy
+    machine both sides then see the same load. Each batch lasts at least budget / 25 seconds."""
+    return best_seconds_per_call([first, second], REPEATS, budget / 25)
 
 
 PER_CALL_TARGET = 1.25
@@ -124,7 +104,7 @@ def per_call_section(budget):
             continue
         arguments = {"rounding_mode": "nearest-even", **arguments}
         x = make(rng, 10)
-        ours, theirs = interleaved(lambda: cast_array(x, **arguments), lambda: reference(x), budget)
+        ours, theirs = paired_seconds(lambda: cast_array(x, **arguments), lambda: reference(x), budget)
         ratios.append(ours / theirs)
         print(f"{name:30} {ours * 1e9:>10.0f}ns {theirs * 1e9:>10.0f}ns {ours / theirs:>7.2f}")
     print(f"{'geometric mean':30} {'':>12} {'':>12} {np.exp(np.mean(np.log(ratios))):>7.2f}"
@@ -171,8 +151,8 @@ def scalar_map_section(budget, n=10**5):
                                     scalar_map_entries=entries)
         assert np.array_equal(mapped(), expected), count
         plain = lambda: cast_array(x, target_dtype="int32", rounding_mode="nearest-even")
-        ours, composite = interleaved(mapped, lambda: where_composite(x, entries), budget)
-        none = seconds_per_call(plain, budget / 2)
+        ours, composite = paired_seconds(mapped, lambda: where_composite(x, entries), budget)
+        (none,) = best_seconds_per_call([plain], REPEATS, budget / 10)
         print(f"{count:>8} {ours * 1e6:>10.1f}us {none * 1e6:>10.1f}us {ours / none:>9.2f}"
               f" {composite * 1e6:>10.1f}us {ours / composite:>9.2f} {ours / n * 1e9:>11.2f}")
 
@@ -190,8 +170,8 @@ def main():
             expected = reference(x)
             got = cast_array(x, **arguments)
             assert got.dtype == expected.dtype and np.array_equal(got, expected, equal_nan=True), name
-            ours = seconds_per_call(lambda: cast_array(x, **arguments), budget)
-            theirs = seconds_per_call(lambda: reference(x), budget)
+            ours, theirs = best_seconds_per_call(
+                [lambda: cast_array(x, **arguments), lambda: reference(x)], REPEATS, budget / 5)
             print(f"{name:30} {n:>9} {ours * 1e6:>10.2f}us {theirs * 1e6:>10.2f}us {ours / theirs:>7.2f}  {kind}")
     per_call_section(budget)
     scalar_map_section(budget)

@@ -10,35 +10,15 @@ Run with the module's build directory on the path, for example in the reference 
 
 import argparse
 import sys
-import time
 
 import numpy as np
 
 import _morlit
-from bench_cast_array import MAP_SIZES, PER_CALL_TARGET, interleaved, scalar_map_entries, where_composite
+from bench_cast_array import (MAP_SIZES, PER_CALL_TARGET, REPEATS, paired_seconds, scalar_map_entries,
+                              where_composite)
+from timing import best_seconds_per_call
 
 SIZES = [10, 10**4, 10**6, 10**7]
-
-
-def best_time(call, min_seconds):
-    """Best per-call time over several batches, each long enough to time reliably."""
-    call()
-    number = 1
-    while True:
-        start = time.perf_counter()
-        for _ in range(number):
-            call()
-        elapsed = time.perf_counter() - start
-        if elapsed >= min_seconds / 5 or number >= 1 << 20:
-            break
-        number *= 4
-    best = elapsed / number
-    for _ in range(4):
-        start = time.perf_counter()
-        for _ in range(number):
-            call()
-        best = min(best, (time.perf_counter() - start) / number)
-    return best
 
 
 def source(dtype, n, rng, low, high):
@@ -102,7 +82,8 @@ def per_call_section(min_seconds):
             continue
         x = source(s, 10, rng, low, high)
         out = np.empty(10, t)
-        ours, theirs = interleaved(lambda: module_call(x, out), lambda: numpy_call(x, out), min_seconds)
+        ours, theirs = paired_seconds(lambda: module_call(x, out), lambda: numpy_call(x, out),
+                                      min_seconds)
         ratios.append(ours / theirs)
         print(f"{name:32} {ours * 1e9:>9.0f}ns {theirs * 1e9:>9.0f}ns {ours / theirs:>7.2f}")
     print(f"{'geometric mean':32} {'':>11} {'':>11} {np.exp(np.mean(np.log(ratios))):>7.2f}"
@@ -125,9 +106,10 @@ def scalar_map_section(min_seconds, n=10**5):
         if not np.array_equal(out, where_composite(x, entries)):
             raise SystemExit(f"scalar map of {count} entries: the two calls disagree")
         composite = lambda: np.copyto(out, where_composite(x, entries))
-        ours, theirs = interleaved(mapped, composite, min_seconds)
-        none = best_time(lambda: _morlit.cast_array_into(x, out, rounding_mode="nearest-even"),
-                         min_seconds / 2)
+        ours, theirs = paired_seconds(mapped, composite, min_seconds)
+        (none,) = best_seconds_per_call(
+            [lambda: _morlit.cast_array_into(x, out, rounding_mode="nearest-even")], REPEATS,
+            min_seconds / 10)
         print(f"{count:>8} {ours * 1e6:>10.1f}us {none * 1e6:>10.1f}us {ours / none:>9.2f}"
               f" {theirs * 1e6:>10.1f}us {ours / theirs:>9.2f}")
 
@@ -152,8 +134,9 @@ def main():
             numpy_call(x, out_numpy, *extra)
             if out_module.tobytes() != out_numpy.tobytes():
                 raise SystemExit(f"{name}, n={n}: the two calls disagree")
-            module_time = best_time(lambda: module_call(x, out_module), min_seconds)
-            numpy_time = best_time(lambda: numpy_call(x, out_numpy, *extra), min_seconds)
+            module_time, numpy_time = best_seconds_per_call(
+                [lambda: module_call(x, out_module), lambda: numpy_call(x, out_numpy, *extra)],
+                REPEATS, min_seconds / 5)
             print(f"{name:32} {n:>9} {module_time * 1e6:>9.2f}us {numpy_time * 1e6:>9.2f}us "
                   f"{module_time / numpy_time:>11.2f}")
     per_call_section(min_seconds)

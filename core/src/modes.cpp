@@ -39,6 +39,14 @@ ModeParseResult<Mode> parse_mode(std::string_view text, const std::array<ModeNam
   return {std::nullopt, std::move(error)};
 }
 
+template <class Mode, std::size_t N>
+std::string_view mode_name(Mode mode, const std::array<ModeName<Mode>, N>& names) {
+  for (const auto& [name, named_mode] : names) {
+    if (named_mode == mode) return name;
+  }
+  return {};
+}
+
 }  // namespace
 
 ModeParseResult<RoundingMode> parse_rounding_mode(std::string_view text) {
@@ -47,6 +55,14 @@ ModeParseResult<RoundingMode> parse_rounding_mode(std::string_view text) {
 
 ModeParseResult<OutOfRangeMode> parse_out_of_range_mode(std::string_view text) {
   return parse_mode(text, out_of_range_mode_names, "Unknown out_of_range mode: ");
+}
+
+std::string_view rounding_mode_name(RoundingMode mode) {
+  return mode_name(mode, rounding_mode_names);
+}
+
+std::string_view out_of_range_mode_name(OutOfRangeMode mode) {
+  return mode_name(mode, out_of_range_mode_names);
 }
 
 }  // namespace morlit

@@ -44,6 +44,20 @@ TEST(ParseOutOfRangeMode, AcceptsEachNameWithItsNumber) {
   EXPECT_EQ(static_cast<int>(*wrap.mode), 1);
 }
 
+// The name of each mode is the text its parser maps back to it; Absent has none.
+TEST(ModeName, IsTheTextThatParsesToTheMode) {
+  for (int number = 0; number <= 4; ++number) {
+    const auto mode = static_cast<RoundingMode>(number);
+    const auto parsed = parse_rounding_mode(rounding_mode_name(mode));
+    ASSERT_TRUE(parsed.mode.has_value()) << number;
+    EXPECT_EQ(*parsed.mode, mode) << number;
+  }
+  EXPECT_EQ(rounding_mode_name(RoundingMode::NearestAway), "nearest-away"sv);
+  EXPECT_EQ(out_of_range_mode_name(OutOfRangeMode::Clamp), "clamp"sv);
+  EXPECT_EQ(out_of_range_mode_name(OutOfRangeMode::Wrap), "wrap"sv);
+  EXPECT_EQ(out_of_range_mode_name(OutOfRangeMode::Absent), ""sv);
+}
+
 // Each rejected text must come back, byte for byte, after the message prefix.
 const std::string_view rejected_rounding_texts[] = {
     "Nearest-Even"sv,

@@ -5,19 +5,15 @@
 #include <atomic>
 #include <cstdint>
 
-#include "docstrings.h"
-#include "entry_guard.h"
 #include "entry_points.h"
-#include "exception_text.h"
+#include "errors/entry_guard.h"
+#include "errors/exception_text.h"
+#include "errors/py_result.h"
+#include "interface_texts.h"
 #include "py_ref.h"
-#include "py_result.h"
 
 namespace morlit::py {
 namespace {
-
-constexpr const char* kSubinterpreterRefusal =
-    "PyO3 modules do not yet support subinterpreters, see "
-    "https://docs.python.org/3/c-api/init.html#sub-interpreter-support";
 
 PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT, "_morlit", "", 0, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -91,8 +87,8 @@ PyStatus add_module_function(PyObject* module, PyRef function) {
 PyStatus populate_module(PyObject* module) {
   for (const MethodRecord& record : kMethods) {
     PyResult<PyRef> function = make_module_function(module, record);
-    if (!function.ok()) return PyErr{};
-    if (!add_module_function(module, function.take()).ok()) return PyErr{};
+    MORLIT_RETURN_IF_ERROR(function);
+    MORLIT_RETURN_IF_ERROR(add_module_function(module, function.take()));
   }
   return Ok{};
 }
@@ -109,7 +105,7 @@ PyResult<PyRef> make_module() {
   }
   PyRef module = PyRef::steal(PyModule_Create2(&module_definition, PYTHON_API_VERSION));
   if (!module) return pending_error();
-  if (!populate_module(module.get()).ok()) return PyErr{};
+  MORLIT_RETURN_IF_ERROR(populate_module(module.get()));
 
   PyObject* expected = nullptr;
   if (!module_cell.compare_exchange_strong(expected, module.get(), std::memory_order_acq_rel)) {

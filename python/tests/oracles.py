@@ -29,6 +29,7 @@ PAIRS = [(s, t) for s in DTYPES for t in DTYPES]
 
 ROUNDING_MODES = ["nearest-even", "towards-zero", "towards-positive", "towards-negative", "nearest-away"]
 OUT_OF_RANGE_MODES = [None, "clamp", "wrap"]
+MODE_COMBINATIONS = [(r, o) for r in ROUNDING_MODES for o in OUT_OF_RANGE_MODES]
 
 DECIMAL_ROUNDING = {
     "nearest-even": ROUND_HALF_EVEN,

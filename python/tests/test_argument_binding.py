@@ -8,6 +8,7 @@ import pytest
 
 import _morlit
 from _morlit import cast_array, cast_array_into
+from helpers import exact_exception
 
 A = np.array([1, 2, 3], dtype=np.int16)
 B = np.zeros(3, dtype=np.int16)
@@ -15,13 +16,6 @@ B = np.zeros(3, dtype=np.int16)
 
 class Sub(np.ndarray):
     pass
-
-
-def raises(exception_type, call):
-    with pytest.raises(exception_type) as caught:
-        call()
-    assert type(caught.value) is exception_type
-    return caught.value
 
 
 BINDING_ERRORS = [
@@ -52,7 +46,7 @@ BINDING_ERRORS = [
 
 @pytest.mark.parametrize("call,message", BINDING_ERRORS, ids=[m for _, m in BINDING_ERRORS])
 def test_binding_errors(call, message):
-    error = raises(TypeError, call)
+    error = exact_exception(TypeError, call)
     assert str(error) == message
 
 
@@ -98,7 +92,7 @@ CONVERSION_ERRORS = [
 @pytest.mark.parametrize("call,exception_type,message", CONVERSION_ERRORS,
                          ids=[m for _, _, m in CONVERSION_ERRORS])
 def test_conversion_errors(call, exception_type, message):
-    error = raises(exception_type, call)
+    error = exact_exception(exception_type, call)
     assert str(error) == message
     if message.startswith("argument '"):
         assert error.__cause__ is None and error.__suppress_context__
@@ -107,7 +101,7 @@ def test_conversion_errors(call, exception_type, message):
 def test_lone_surrogates_in_texts_raise_cpythons_encode_error():
     for keyword in ("target_dtype", "rounding_mode", "out_of_range_mode"):
         arguments = {"target_dtype": "int8", "rounding_mode": "nearest-even", keyword: "\ud800"}
-        raises(UnicodeEncodeError, lambda: cast_array(A, **arguments))
+        exact_exception(UnicodeEncodeError, lambda: cast_array(A, **arguments))
 
 
 def test_unprintable_type_name_in_a_type_error():
@@ -115,7 +109,7 @@ def test_unprintable_type_name_in_a_type_error():
         pass
 
     Odd.__qualname__ = "\udc80"
-    error = raises(TypeError, lambda: cast_array(Odd(), target_dtype="int8", rounding_mode="nearest-even"))
+    error = exact_exception(TypeError, lambda: cast_array(Odd(), target_dtype="int8", rounding_mode="nearest-even"))
     assert str(error) == "argument 'arr': '<failed to extract type name>' object cannot be converted to 'PyUntypedArray'"
 
 
@@ -130,7 +124,7 @@ def test_accepted_forms():
     assert cast_array(A, target_dtype="int8", rounding_mode="nearest-even", out_of_range_mode=None,
                       scalar_map_entries=None).tolist() == [1, 2, 3]
     # A type error of the subclass's own name.
-    error = raises(TypeError, lambda: cast_array(A.astype(">i2").view(Sub), target_dtype="int8",
+    error = exact_exception(TypeError, lambda: cast_array(A.astype(">i2").view(Sub), target_dtype="int8",
                                                  rounding_mode="nearest-even"))
     assert str(error) == "'Sub' object cannot be converted to 'PyArray<T, D>'"
 

@@ -9,11 +9,11 @@ import numpy as np
 import pytest
 
 from _morlit import cast_array, cast_array_into
+from helpers import NEAREST
 
 CAPSULE_NAME = "_RUST_NUMPY_BORROW_CHECKING_API"
 ACQUIRE = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.py_object)
 RELEASE = ctypes.PYFUNCTYPE(None, ctypes.c_void_p, ctypes.py_object)
-NEAREST = {"rounding_mode": "nearest-even"}
 
 
 def multiarray():

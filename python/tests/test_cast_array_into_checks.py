@@ -10,12 +10,11 @@ import numpy as np
 import pytest
 
 import _morlit
+from helpers import NUMPY_MAJOR, WRONG_DESCRIPTOR, MutatingEntries
 
-NUMPY_MAJOR = int(np.__version__.split(".")[0])
 
 NOT_ROW_MAJOR = "Output array must be row-major (C-contiguous) and writeable"
 INPUT_NOT_C = "Input array must be row-major (C-contiguous)"
-WRONG_DESCRIPTOR = "'ndarray' object cannot be converted to 'PyArray<T, D>'"
 BAD_ENTRIES = 5  # neither a mapping nor an iterable
 
 
@@ -242,18 +241,6 @@ def test_reference_counts_with_a_scalar_map_and_overlap():
     for _ in range(3):
         assert into(arr, out, scalar_map_entries=entries) is None
     assert (sys.getrefcount(arr), sys.getrefcount(out), sys.getrefcount(entries)) == counts
-
-
-class MutatingEntries:
-    """Empty scalar-map entries whose iteration runs `action` first, as any Python code the
-    parser calls could."""
-
-    def __init__(self, action):
-        self.action = action
-
-    def __iter__(self):
-        self.action()
-        return iter(())
 
 
 def test_output_resized_while_the_map_is_parsed():

@@ -8,10 +8,9 @@ import numpy as np
 import pytest
 
 import _morlit
-from oracles import DTYPES, OUT_OF_RANGE_MODES, PAIRS, ROUNDING_MODES, is_float
+from oracles import DTYPES, MODE_COMBINATIONS, PAIRS, is_float
 from samples import sample_array
 
-MODE_COMBINATIONS = [(r, o) for r in ROUNDING_MODES for o in OUT_OF_RANGE_MODES]
 PAIR_IDS = [f"{s}->{t}" for s, t in PAIRS]
 
 

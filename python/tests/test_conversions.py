@@ -12,6 +12,7 @@ from oracles import (
     DTYPES,
     FORMATS,
     INT_DTYPES,
+    MODE_COMBINATIONS,
     OUT_OF_RANGE_MODES,
     PAIRS,
     ROUNDING_MODES,
@@ -24,8 +25,6 @@ from oracles import (
     result_patterns,
 )
 from samples import sample_array
-
-MODE_COMBINATIONS = [(r, o) for r in ROUNDING_MODES for o in OUT_OF_RANGE_MODES]
 
 
 def cast(arr, target, rounding="nearest-even", out_of_range=None):

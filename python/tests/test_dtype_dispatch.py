@@ -6,15 +6,7 @@ import pytest
 
 from _morlit import cast_array, cast_array_into
 from oracles import DTYPES
-
-NEAREST = {"rounding_mode": "nearest-even"}
-
-
-def raises(exception_type, call):
-    with pytest.raises(exception_type) as caught:
-        call()
-    assert type(caught.value) is exception_type
-    return str(caught.value)
+from helpers import NEAREST, exact_message
 
 
 UNSUPPORTED_ARRAYS = [
@@ -34,21 +26,21 @@ def test_unsupported_input_dtype_is_reported_by_name_first(arr):
     message = f"Unsupported numpy dtype: {arr.dtype.name}"
     # Even with a bad target name, a non-contiguous layout or a mismatched output.
     strided = np.repeat(arr, 2)[::2]
-    assert raises(TypeError, lambda: cast_array(arr, target_dtype="int99", **NEAREST)) == message
-    assert raises(TypeError, lambda: cast_array(strided, target_dtype="int8", **NEAREST)) == message
-    assert raises(TypeError, lambda: cast_array_into(arr, np.zeros(7), **NEAREST)) == message
+    assert exact_message(TypeError, lambda: cast_array(arr, target_dtype="int99", **NEAREST)) == message
+    assert exact_message(TypeError, lambda: cast_array(strided, target_dtype="int8", **NEAREST)) == message
+    assert exact_message(TypeError, lambda: cast_array_into(arr, np.zeros(7), **NEAREST)) == message
 
 
 @pytest.mark.parametrize("target", ["Int8", "INT8", " int8", "int8 ", "", "float", "f4", "int",
                                     "float128", "bool", "int8\0", "uint"])
 def test_unsupported_target_names(target):
-    assert raises(TypeError, lambda: cast_array(np.zeros(2, np.int8), target_dtype=target, **NEAREST)) == (
+    assert exact_message(TypeError, lambda: cast_array(np.zeros(2, np.int8), target_dtype=target, **NEAREST)) == (
         f"Unsupported target dtype: {target}")
 
 
 def test_target_name_is_checked_before_the_input_layout():
     strided = np.zeros(10, np.int8)[::2]
-    assert raises(TypeError, lambda: cast_array(strided, target_dtype="i1", **NEAREST)) == (
+    assert exact_message(TypeError, lambda: cast_array(strided, target_dtype="i1", **NEAREST)) == (
         "Unsupported target dtype: i1")
 
 
@@ -73,7 +65,7 @@ def test_equivalent_descriptors_pass():
 def test_non_native_byte_order_passes_the_name_and_fails_the_descriptor():
     swapped = np.array([1, 2], dtype=np.int32).astype(np.dtype(np.int32).newbyteorder())
     assert swapped.dtype.name == "int32"
-    assert raises(TypeError, lambda: cast_array(swapped, target_dtype="int64", **NEAREST)) == (
+    assert exact_message(TypeError, lambda: cast_array(swapped, target_dtype="int64", **NEAREST)) == (
         "'ndarray' object cannot be converted to 'PyArray<T, D>'")
 
 
@@ -102,20 +94,20 @@ def test_dtype_name_is_read_through_the_attributes(fake, exception_type, message
     if exception_type is None:
         assert cast_array(arr, target_dtype="int16", **NEAREST).tolist() == [1, 2]
         return
-    text = raises(exception_type, lambda: cast_array(arr, target_dtype="int16", **NEAREST))
+    text = exact_message(exception_type, lambda: cast_array(arr, target_dtype="int16", **NEAREST))
     if message is not None:
         assert text == message
 
 
 def test_cast_array_into_checks_names_then_shapes():
     a = np.zeros((2, 3), np.int8)
-    assert raises(TypeError, lambda: cast_array_into(a, np.zeros((3, 2), bool), **NEAREST)) == (
+    assert exact_message(TypeError, lambda: cast_array_into(a, np.zeros((3, 2), bool), **NEAREST)) == (
         "Unsupported numpy dtype: bool")
-    assert raises(TypeError, lambda: cast_array_into(np.zeros(1, bool), np.zeros(5, bool), **NEAREST)) == (
+    assert exact_message(TypeError, lambda: cast_array_into(np.zeros(1, bool), np.zeros(5, bool), **NEAREST)) == (
         "Unsupported numpy dtype: bool")
     cases = [((2, 3), (3, 2), "[2, 3]", "[3, 2]"), ((6,), (2, 3), "[6]", "[2, 3]"),
              ((), (1,), "[]", "[1]"), ((0,), (0, 0), "[0]", "[0, 0]")]
     for in_shape, out_shape, in_text, out_text in cases:
-        message = raises(ValueError, lambda: cast_array_into(
+        message = exact_message(ValueError, lambda: cast_array_into(
             np.zeros(in_shape, np.int8), np.zeros(out_shape, np.int16), **NEAREST))
         assert message == f"Shape mismatch: input shape {in_text} != output shape {out_text}"

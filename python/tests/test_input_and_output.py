@@ -9,19 +9,10 @@ import pytest
 
 from _morlit import cast_array, cast_array_into
 from oracles import DTYPES
+from helpers import NEAREST, NUMPY_MAJOR, WRONG_DESCRIPTOR, MutatingEntries, exact_message
 
-NEAREST = {"rounding_mode": "nearest-even"}
-NUMPY_MAJOR = int(np.__version__.split(".")[0])
 NOT_C_CONTIGUOUS = "Input array must be row-major (C-contiguous)"
-WRONG_DESCRIPTOR = "'ndarray' object cannot be converted to 'PyArray<T, D>'"
 BAD_MAP = 5  # not a mapping and not iterable: the scalar-map parser refuses it
-
-
-def raises(exception_type, call):
-    with pytest.raises(exception_type) as caught:
-        call()
-    assert type(caught.value) is exception_type
-    return str(caught.value)
 
 
 def map_error(arr, target="int8"):
@@ -44,13 +35,13 @@ LAYOUT_FAULTS = {
 @pytest.mark.parametrize("name", LAYOUT_FAULTS)
 def test_layout_is_checked_before_descriptor_map_and_elements(name):
     arr = LAYOUT_FAULTS[name]()
-    assert raises(ValueError, lambda: cast_array(arr, target_dtype="int8", **NEAREST)) == NOT_C_CONTIGUOUS
+    assert exact_message(ValueError, lambda: cast_array(arr, target_dtype="int8", **NEAREST)) == NOT_C_CONTIGUOUS
     swapped = arr.astype(arr.dtype.newbyteorder())
     swapped = swapped[::-1] if name != "fortran 2x3" else np.asfortranarray(swapped)
     if not swapped.flags.c_contiguous:
-        assert raises(ValueError, lambda: cast_array(swapped, target_dtype="int8", **NEAREST)) == (
+        assert exact_message(ValueError, lambda: cast_array(swapped, target_dtype="int8", **NEAREST)) == (
             NOT_C_CONTIGUOUS)
-    assert raises(ValueError, lambda: cast_array(arr, target_dtype="int8", scalar_map_entries=BAD_MAP,
+    assert exact_message(ValueError, lambda: cast_array(arr, target_dtype="int8", scalar_map_entries=BAD_MAP,
                                                  **NEAREST)) == NOT_C_CONTIGUOUS
 
 
@@ -69,7 +60,7 @@ def test_layouts_that_are_c_contiguous_for_numpy(arr):
 
 def test_descriptor_is_checked_before_the_map_and_the_elements():
     swapped = np.array([300, 1], dtype=np.dtype(np.int16).newbyteorder())
-    assert raises(TypeError, lambda: cast_array(swapped, target_dtype="int8", scalar_map_entries=BAD_MAP,
+    assert exact_message(TypeError, lambda: cast_array(swapped, target_dtype="int8", scalar_map_entries=BAD_MAP,
                                                 **NEAREST)) == WRONG_DESCRIPTOR
 
 
@@ -164,18 +155,6 @@ def test_reference_counts_are_unchanged(name):
         assert sys.getrefcount(subject) == before
 
 
-class MutatingEntries:
-    """Empty scalar-map entries whose iteration runs `action` first, as any Python code the
-    parser runs could."""
-
-    def __init__(self, action):
-        self.action = action
-
-    def __iter__(self):
-        self.action()
-        return iter(())
-
-
 def test_input_reshaped_while_the_map_is_parsed():
     arr = np.arange(6, dtype=np.int32).reshape(2, 3)
 
@@ -204,7 +183,7 @@ def test_input_retyped_while_the_map_is_parsed():
     def retype():
         arr.dtype = np.int16
 
-    assert raises(TypeError, lambda: cast_array(arr, target_dtype="int64",
+    assert exact_message(TypeError, lambda: cast_array(arr, target_dtype="int64",
                                                 scalar_map_entries=MutatingEntries(retype),
                                                 **NEAREST)) == WRONG_DESCRIPTOR
 
@@ -217,6 +196,6 @@ def test_input_made_non_contiguous_while_the_map_is_parsed():
             warnings.simplefilter("ignore", DeprecationWarning)
             arr.strides = (4, 8)  # the transposed layout
 
-    assert raises(ValueError, lambda: cast_array(arr, target_dtype="int64",
+    assert exact_message(ValueError, lambda: cast_array(arr, target_dtype="int64",
                                                  scalar_map_entries=MutatingEntries(restride),
                                                  **NEAREST)) == NOT_C_CONTIGUOUS

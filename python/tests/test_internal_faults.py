@@ -9,9 +9,7 @@ import pytest
 
 from _morlit import cast_array
 from conftest import under_sanitizer
-
-NEAREST = {"rounding_mode": "nearest-even"}
-NUMPY_MAJOR = int(np.__version__.split(".")[0])
+from helpers import NEAREST, NUMPY_MAJOR
 
 
 def hold_for_writing(array):

@@ -21,29 +21,12 @@ NO_LENGTH = "Failed to get length of scalar_map dict."
 ARR = np.array([1, 2, 3, 4], dtype="int8")
 
 
-def _cast_array_into_works():
-    """False while cast_array_into is missing or still a stub."""
-    if not hasattr(_morlit, "cast_array_into"):
-        return False
-    try:
-        _morlit.cast_array_into(np.zeros(1, "int8"), np.zeros(1, "int8"),
-                                rounding_mode="nearest-even")
-    except NotImplementedError:
-        return False
-    return True
-
-
-CAST_ARRAY_INTO_WORKS = _cast_array_into_works()
-
-
 def _cast_array(arr, entries, target="int16"):
     return _morlit.cast_array(arr, target_dtype=target, rounding_mode="nearest-even",
                               scalar_map_entries=entries)
 
 
 def _cast_array_into(arr, entries, target="int16"):
-    if not CAST_ARRAY_INTO_WORKS:
-        pytest.skip("cast_array_into is not built yet")
     out = np.zeros(arr.shape, dtype=target)
     assert _morlit.cast_array_into(arr, out, rounding_mode="nearest-even",
                                    scalar_map_entries=entries) is None
@@ -771,8 +754,6 @@ def test_parse_follows_the_input_check():
     lambda: np.full(0, 7, dtype="int16"),  # empty: would return at once
 ], ids=["wrong dtype", "strided", "empty"])
 def test_parse_precedes_every_output_check(make_out):
-    if not CAST_ARRAY_INTO_WORKS:
-        pytest.skip("cast_array_into is not built yet")
     out = make_out()
     arr = np.zeros(out.shape, dtype="int8")
     before = out.copy()

@@ -10,8 +10,7 @@ import numpy as np
 import pytest
 
 from _morlit import cast_array, cast_array_into
-
-NEAREST = {"rounding_mode": "nearest-even"}
+from helpers import NEAREST
 
 
 class Interruption(BaseException):

@@ -1,32 +1,12 @@
 """The scalar map's effect on the conversion, for every (source, target) pair and both functions."""
 
-import itertools
 import math
 
 import numpy as np
 import pytest
 
 import _morlit
-
-DTYPES = ["int8", "int16", "int32", "int64", "uint8", "uint16", "uint32", "uint64",
-          "float16", "float32", "float64"]
-FLOATS = {"float16", "float32", "float64"}
-PAIRS = list(itertools.product(DTYPES, DTYPES))
-
-
-def _cast_array_into_works():
-    """False while cast_array_into is missing or still a stub."""
-    if not hasattr(_morlit, "cast_array_into"):
-        return False
-    try:
-        _morlit.cast_array_into(np.zeros(1, "int8"), np.zeros(1, "int8"),
-                                rounding_mode="nearest-even")
-    except NotImplementedError:
-        return False
-    return True
-
-
-CAST_ARRAY_INTO_WORKS = _cast_array_into_works()
+from oracles import FLOAT_DTYPES, PAIRS
 
 
 def _cast_array(arr, target, **options):
@@ -34,8 +14,6 @@ def _cast_array(arr, target, **options):
 
 
 def _cast_array_into(arr, target, **options):
-    if not CAST_ARRAY_INTO_WORKS:
-        pytest.skip("cast_array_into is not built yet")
     out = np.full(arr.shape, 99, dtype=target)
     assert _morlit.cast_array_into(arr, out, rounding_mode="nearest-even", **options) is None
     return out
@@ -48,17 +26,17 @@ def convert(request):
 
 def mapped_key(source):
     """A source value that fails or changes without a map for many targets."""
-    if source in FLOATS:
+    if source in FLOAT_DTYPES:
         return math.nan
     return int(np.iinfo(source).max)
 
 
 def mapped_value(target):
-    return 0.25 if target in FLOATS else 7
+    return 0.25 if target in FLOAT_DTYPES else 7
 
 
 def other_value(target):
-    return 0.75 if target in FLOATS else 3
+    return 0.75 if target in FLOAT_DTYPES else 3
 
 
 def assert_same_elements(actual, expected):
@@ -99,7 +77,7 @@ def test_without_entries_the_map_is_empty(convert, source, target):
     assert_same_elements(convert(arr, target), expected)
 
 
-FLOAT_SOURCE_PAIRS = [(s, t) for s, t in PAIRS if s in FLOATS]
+FLOAT_SOURCE_PAIRS = [(s, t) for s, t in PAIRS if s in FLOAT_DTYPES]
 
 
 def nan_variants(dtype):
@@ -143,7 +121,7 @@ def test_mapped_element_skips_rounding_and_range(convert, source, target):
 
 
 @pytest.mark.parametrize("source,target",
-                         [(s, t) for s, t in PAIRS if s not in FLOATS and t not in FLOATS])
+                         [(s, t) for s, t in PAIRS if s not in FLOAT_DTYPES and t not in FLOAT_DTYPES])
 def test_mapped_integer_skips_range_check(convert, source, target):
     # Every value of the source's range, mapped, converts without an out-of-range mode.
     info = np.iinfo(source)

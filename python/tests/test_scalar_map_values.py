@@ -17,9 +17,8 @@ from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
 import _morlit
+from oracles import FLOAT_DTYPES, INT_DTYPES
 
-INTEGERS = ["int8", "int16", "int32", "int64", "uint8", "uint16", "uint32", "uint64"]
-FLOATS = ["float16", "float32", "float64"]
 BITS = {"float16": np.uint16, "float32": np.uint32, "float64": np.uint64}
 
 
@@ -124,7 +123,7 @@ RANGE_EDGES = {
 
 
 def integer_cases():
-    for dtype in INTEGERS:
+    for dtype in INT_DTYPES:
         accepted, refused = RANGE_EDGES[dtype]
         for value in accepted:
             yield dtype, value, value
@@ -233,8 +232,8 @@ def expected_bits(dtype, x):
     return float16_bits_once(x)
 
 
-FLOAT_CASES = [(dtype, value, stored) for dtype in FLOATS for value, stored in float64_cases()]
-FLOAT_CASES += [(dtype, value, None) for dtype in FLOATS for value in FLOAT_REFUSED]
+FLOAT_CASES = [(dtype, value, stored) for dtype in FLOAT_DTYPES for value, stored in float64_cases()]
+FLOAT_CASES += [(dtype, value, None) for dtype in FLOAT_DTYPES for value in FLOAT_REFUSED]
 
 # Stored patterns fixed by hand where the rounding is the point of the case.
 FLOAT_PATTERNS = [
@@ -340,7 +339,7 @@ def test_float_key(dtype, value, pattern):
         assert mapped == expected
 
 
-@pytest.mark.parametrize("dtype,value", [(d, v) for d in FLOATS for v in FLOAT_REFUSED])
+@pytest.mark.parametrize("dtype,value", [(d, v) for d in FLOAT_DTYPES for v in FLOAT_REFUSED])
 def test_float_key_refused(dtype, value):
     with pytest.raises(TypeError) as info:
         elements_mapped(dtype, value, [0.0])
@@ -370,7 +369,7 @@ def test_float_values_round_once_like_numpy(values):
 @given(st.lists(st.integers(min_value=-2**64, max_value=2**64), min_size=1, max_size=40))
 def test_integer_values_are_exact_or_refused(values):
     arr = np.arange(len(values), dtype="int16")
-    for dtype in INTEGERS:
+    for dtype in INT_DTYPES:
         info = np.iinfo(dtype)
         entries = list(enumerate(values))
         bad = [v for v in values if not info.min <= v <= info.max]

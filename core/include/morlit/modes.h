@@ -1,4 +1,4 @@
-// Rounding and out-of-range modes, and the parsers for their caller-facing names.
+// Rounding and out-of-range modes, their caller-facing names, and the parsers for those names.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +34,10 @@ struct ModeParseResult {
 // (it may hold any bytes, NUL included).
 ModeParseResult<RoundingMode> parse_rounding_mode(std::string_view text);
 ModeParseResult<OutOfRangeMode> parse_out_of_range_mode(std::string_view text);
+
+// The caller-facing name of a mode, the text its parser accepts. Absent has no name (the caller
+// gives None), so its name is empty.
+std::string_view rounding_mode_name(RoundingMode mode);
+std::string_view out_of_range_mode_name(OutOfRangeMode mode);
 
 }  // namespace morlit
