@@ -152,3 +152,37 @@ TEST_P(FastPaths, MatchTheElementLoopOnLongRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Halves away from zero at the edges of the rounding: just below and at one half, halves of
+// large integers, the last values with a fraction, and their negatives, in vectors long enough
+// for every target.
+TEST_P(FastPaths, NearestAwayAtTheEdgesOfRounding) {
+  if (GetParam() == 0) GTEST_SKIP() << "the element loop is the reference here";
+  const auto check = []<class F, class I>(std::vector<double> edges) {
+    std::vector<double> mirrored = edges;
+    for (double v : edges) mirrored.push_back(-v);
+    std::vector<std::uint64_t> run;
+    for (int repeat = 0; repeat < 4; ++repeat) {
+      for (double v : mirrored) run.push_back(pattern_of<F>(v));
+    }
+    SCOPED_TRACE((pair_name<F, I>()));
+    const Outcome fast =
+        run_conversion<F, I>(run, {}, RoundingMode::NearestAway, OutOfRangeMode::Clamp);
+    morlit::vector::enable_fast_paths(false);
+    const Outcome element =
+        run_conversion<F, I>(run, {}, RoundingMode::NearestAway, OutOfRangeMode::Clamp);
+    morlit::vector::enable_fast_paths(true);
+    EXPECT_EQ(describe(fast.result), describe(element.result));
+    EXPECT_EQ(fast.destination, element.destination);
+  };
+  check.operator()<double, std::int64_t>({0.49999999999999994, 0.5, 0.5000000000000001, 1.5, 2.5,
+                                          0x1p52 - 0.5, 0x1p52 - 1.5, 0x1p51 + 0.5, 0x1p52,
+                                          0x1p53 + 2, 1e-300, 0.0});
+  check.operator()<float, std::int32_t>({0.49999997f, 0.5f, 0.50000006f, 1.5f, 2.5f, 0x1p23f - 0.5f,
+                                         0x1p22f + 0.5f, 0x1p23f, 0x1p24f + 2, 1e-30f, 0.0f});
+  check.operator()<morlit::Float16, std::int16_t>({0.4998, 0.5, 1.5, 1023.5, 2047.0, 0.0});
+}
+
+}  // namespace

@@ -179,11 +179,13 @@ HWY_INLINE V round_integral(V v, RoundingMode mode) {
     case RoundingMode::TowardsNegative:
       return hn::Floor(v);
     case RoundingMode::NearestAway: {
+      // Adding the float just below one half, with v's sign, and truncating rounds halves away
+      // from zero exactly: a fraction of one half reaches the next integer (1 - 2^-54 ties to
+      // 1 from 0.5), any smaller fraction stays below it, and an integral v is unchanged.
+      using T = hn::TFromV<V>;
       const hn::DFromV<V> d;
-      const V t = hn::Trunc(v);
-      const V fraction = hn::Sub(v, t);  // exact; zero when v is already integral
-      const auto away = hn::Ge(hn::Abs(fraction), hn::Set(d, 0.5));
-      return hn::IfThenElse(away, hn::Add(t, hn::CopySignToAbs(hn::Set(d, 1.0), v)), t);
+      const T below_half = std::is_same_v<T, float> ? T(0x1.fffffep-2f) : T(0x1.fffffffffffffp-2);
+      return hn::Trunc(hn::Add(v, hn::CopySign(hn::Set(d, below_half), v)));
     }
     case RoundingMode::NearestEven:
       break;
