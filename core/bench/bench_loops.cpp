@@ -9,36 +9,17 @@
 #include "bench_support.h"
 #include "morlit/cast_slice.h"
 #include "morlit/float16.h"
+#include "morlit/modes.h"
 
 namespace morlit::bench {
 namespace {
 
-const char* mode_text(OutOfRangeMode mode) {
-  switch (mode) {
-    case OutOfRangeMode::Clamp:
-      return "clamp";
-    case OutOfRangeMode::Wrap:
-      return "wrap";
-    case OutOfRangeMode::Absent:
-      break;
-  }
-  return "absent";
+std::string mode_text(OutOfRangeMode mode) {
+  return mode == OutOfRangeMode::Absent ? "absent" : std::string(out_of_range_mode_name(mode));
 }
 
-const char* mode_text(RoundingMode mode) {
-  switch (mode) {
-    case RoundingMode::NearestEven:
-      return "nearest-even";
-    case RoundingMode::TowardsZero:
-      return "towards-zero";
-    case RoundingMode::TowardsPositive:
-      return "towards-positive";
-    case RoundingMode::TowardsNegative:
-      return "towards-negative";
-    case RoundingMode::NearestAway:
-      break;
-  }
-  return "nearest-away";
+std::string mode_text(RoundingMode mode) {
+  return std::string(rounding_mode_name(mode));
 }
 
 template <Element S, Element T>
@@ -121,15 +102,13 @@ void run_size(const Config& config, std::size_t n) {
                             uniform_float<double>(-1e30, 1e30));
   bench_pair<double, float>(config, n, O::Clamp, R::NearestAway,
                             uniform_float<double>(-1e39, 1e39));
-  bench_pair<float, Float16>(config, n, O::Absent, R::NearestEven,
-                             uniform_float<float>(-6e4, 6e4));
+  bench_pair<float, Float16>(config, n, O::Absent, R::NearestEven, uniform_float<float>(-6e4, 6e4));
   bench_pair<float, Float16>(config, n, O::Clamp, R::TowardsPositive,
                              uniform_float<float>(-1e5, 1e5));
   bench_pair<double, Float16>(config, n, O::Absent, R::TowardsNegative,
                               uniform_float<double>(-6e4, 6e4));
   bench_pair<Float16, double>(config, n, O::Absent, R::NearestEven, uniform_float16(-6e4f, 6e4f));
-  bench_pair<Float16, Float16>(config, n, O::Absent, R::NearestEven,
-                               uniform_float16(-6e4f, 6e4f));
+  bench_pair<Float16, Float16>(config, n, O::Absent, R::NearestEven, uniform_float16(-6e4f, 6e4f));
   bench_pair<float, double>(config, n, O::Absent, R::NearestEven,
                             uniform_float<float>(-1e30, 1e30));
   bench_pair<std::uint8_t, Float16>(config, n, O::Absent, R::NearestEven,

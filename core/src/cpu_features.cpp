@@ -1,6 +1,6 @@
 // Whether the processor has the float16 instructions the engine can use, asked once.
 // Racing first callers each ask and store the same answer, so no lock is needed.
-#include "morlit/cpu_features.h"
+#include "cpu_features.h"
 
 #include <atomic>
 #include <cstdint>

@@ -144,32 +144,14 @@ inline bool same_error(const Outcome& expected, const morlit::CastError& actual)
   return !range || (bits_of(actual.min) == expected.min && bits_of(actual.max) == expected.max);
 }
 
-inline const char* name_of(RoundingMode mode) {
-  switch (mode) {
-    case RoundingMode::NearestEven:
-      return "nearest-even";
-    case RoundingMode::TowardsZero:
-      return "towards-zero";
-    case RoundingMode::TowardsPositive:
-      return "towards-positive";
-    case RoundingMode::TowardsNegative:
-      return "towards-negative";
-    case RoundingMode::NearestAway:
-      return "nearest-away";
-  }
-  return "?";
+inline std::string name_of(RoundingMode mode) {
+  return std::string(morlit::rounding_mode_name(mode));
 }
 
-inline const char* name_of(OutOfRangeMode mode) {
-  switch (mode) {
-    case OutOfRangeMode::Clamp:
-      return "clamp";
-    case OutOfRangeMode::Wrap:
-      return "wrap";
-    case OutOfRangeMode::Absent:
-      return "absent";
-  }
-  return "?";
+// The absent mode has no name callers give; the tests call it "absent".
+inline std::string name_of(OutOfRangeMode mode) {
+  return mode == OutOfRangeMode::Absent ? "absent"
+                                        : std::string(morlit::out_of_range_mode_name(mode));
 }
 
 inline constexpr RoundingMode all_rounding_modes[] = {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "float16_form.h"
-#include "morlit/cpu_features.h"
+#include "cpu_features.h"
 
 namespace morlit {
 namespace {

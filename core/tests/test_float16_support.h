@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-#include "morlit/cpu_features.h"
+#include "cpu_features.h"
 #include "morlit/float16.h"
 
 namespace morlit {

@@ -422,7 +422,7 @@ TEST_P(LoopCases, IntegerToFloat) {
 
 // An integer whose rounding overflows float16 is out of range, as a float source is: reported
 // with no mode and under wrap, stored as the rounded infinity under clamp.
-TEST(LoopCases, IntegerToFloat16Overflow) {
+TEST(LoopCases, IntToFloat16Overflow) {
   check_rows({
       {"int32", 100000, "float16", {NE, TP, NA}, {AB, WR}, range_error(100000, -65504, 65504)},
       {"int32", 100000, "float16", {NE, TP, NA}, {CL}, stores(inf)},

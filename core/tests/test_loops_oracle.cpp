@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "morlit/cpu_features.h"
+#include "cpu_features.h"
 #include "oracle_engine_calls.h"
 #include "vector_targets.h"
 

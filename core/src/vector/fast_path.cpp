@@ -22,7 +22,7 @@ FastPath fast_path(std::size_t source_index, std::size_t target_index) {
   const bool float_target = is_float_index(target_index);
   const vector::PairTable& table =
       float_source ? (float_target ? vector::float_to_float_table() : vector::float_to_int_table())
-      : target_index == element_index<Float16>() ? vector::integer_to_float16_table()
+      : target_index == element_index<Float16>() ? vector::int_to_float16_table()
       : float_target                             ? vector::int_to_float_table()
                                                  : vector::int_to_int_table();
   return table[source_index * kElementTypeCount + target_index];

@@ -14,7 +14,7 @@ using PairTable = std::array<FastPath, kElementTypeCount * kElementTypeCount>;
 
 const PairTable& float_to_int_table();
 const PairTable& float_to_float_table();
-const PairTable& integer_to_float16_table();
+const PairTable& int_to_float16_table();
 const PairTable& int_to_int_table();
 const PairTable& int_to_float_table();
 

@@ -1,11 +1,11 @@
 // Every integer type to float16, compiled once per vector target: rounding under the caller's
 // mode. An infinite result is stored under clamp; otherwise its group is left to the element
 // loop, which decides what an overflow means for the pair.
-#if defined(MORLIT_VECTOR_INTEGER_TO_FLOAT16_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef MORLIT_VECTOR_INTEGER_TO_FLOAT16_INL_H_
-#undef MORLIT_VECTOR_INTEGER_TO_FLOAT16_INL_H_
+#if defined(MORLIT_VECTOR_INT_TO_FLOAT16_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef MORLIT_VECTOR_INT_TO_FLOAT16_INL_H_
+#undef MORLIT_VECTOR_INT_TO_FLOAT16_INL_H_
 #else
-#define MORLIT_VECTOR_INTEGER_TO_FLOAT16_INL_H_
+#define MORLIT_VECTOR_INT_TO_FLOAT16_INL_H_
 #endif
 
 #include <cstddef>
@@ -47,7 +47,7 @@ HWY_INLINE hn::Vec<DF32> limited_to_float32(DF32 df32, V x) {
 }
 
 template <class S, bool clamp>
-struct IntegerToFloat16Step {
+struct IntToFloat16Step {
   // Lanes as wide as float32 or as the source, whichever is wider.
   using D = hn::ScalableTag<std::conditional_t<sizeof(S) == 8, S, float>>;
   using DS = hn::Rebind<S, D>;
@@ -69,9 +69,9 @@ struct IntegerToFloat16Step {
 };
 
 template <class S, bool clamp>
-FastRun integer_to_float16_run(const void* src, std::size_t n, void* dst,
+FastRun int_to_float16_run(const void* src, std::size_t n, void* dst,
                                const FastPathOptions& options) {
-  using Step = IntegerToFloat16Step<S, clamp>;
+  using Step = IntToFloat16Step<S, clamp>;
   const auto* keys = static_cast<const KeyFilter<S>*>(options.keys);
   const RoundingMode rounding = options.rounding;
   return walk_vectors<typename Step::DU>(
@@ -79,27 +79,27 @@ FastRun integer_to_float16_run(const void* src, std::size_t n, void* dst,
 }
 
 template <class S>
-FastRun integer_to_float16_pair(const void* src, std::size_t n, void* dst,
+FastRun int_to_float16_pair(const void* src, std::size_t n, void* dst,
                                 const FastPathOptions& options) {
   if (options.out_of_range == OutOfRangeMode::Clamp) {
-    return integer_to_float16_run<S, true>(src, n, dst, options);
+    return int_to_float16_run<S, true>(src, n, dst, options);
   }
-  return integer_to_float16_run<S, false>(src, n, dst, options);
+  return int_to_float16_run<S, false>(src, n, dst, options);
 }
 
 // The kind for the pair table: which pairs it serves, and a pair's fast path.
-struct IntegerToFloat16 {
+struct IntToFloat16 {
   template <class S, class T>
   static constexpr bool covers() {
     return IntegerElement<S> && std::is_same_v<T, Float16>;
   }
   template <class S, class T>
   static FastRun path(const void* src, std::size_t n, void* dst, const FastPathOptions& options) {
-    return integer_to_float16_pair<S>(src, n, dst, options);
+    return int_to_float16_pair<S>(src, n, dst, options);
   }
 };
 
 }  // namespace morlit::vector::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
-#endif  // MORLIT_VECTOR_INTEGER_TO_FLOAT16_INL_H_
+#endif  // MORLIT_VECTOR_INT_TO_FLOAT16_INL_H_
