@@ -2,6 +2,7 @@
 // scalar map first (only when it has entries), convert, stop at the first error.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -29,12 +30,17 @@ inline bool run_fast_path(const void* src, std::size_t n, void* dst, const Scala
   }
   const auto* source = static_cast<const unsigned char*>(src);
   auto* target = static_cast<unsigned char*>(dst);
+  // Where the fast path keeps stopping at once (a map key in almost every group), the element
+  // path takes longer stretches, up to max_settle elements, before the fast path is tried again.
+  constexpr std::size_t max_settle = 1024;
+  std::size_t settle = 0;
   std::size_t i = 0;
   while (i < n) {
     const FastRun run = fast(source + i * sizeof(S), n - i, target + i * sizeof(T), options);
     i += run.converted;
     if (i >= n) break;
-    const std::size_t length = n - i < run.group ? n - i : run.group;
+    settle = run.converted == 0 ? std::max(run.group, std::min(2 * settle, max_settle)) : run.group;
+    const std::size_t length = std::min(n - i, settle);
     result = element_path(source + i * sizeof(S), length, target + i * sizeof(T));
     if (result) return true;
     i += length;
