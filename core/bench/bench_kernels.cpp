@@ -12,7 +12,7 @@
 namespace morlit::bench {
 namespace {
 
-using simd::Kernel;
+using kernels::Kernel;
 
 struct KernelCase {
   Kernel kernel;
@@ -25,10 +25,10 @@ struct KernelCase {
 std::vector<unsigned char> source_bytes(Kernel kernel, std::size_t n, double low, double high) {
   std::mt19937_64 random(42);
   std::uniform_real_distribution<double> values(low, high);
-  std::vector<unsigned char> bytes(n * simd::source_width(kernel));
+  std::vector<unsigned char> bytes(n * kernels::source_width(kernel));
   for (std::size_t i = 0; i < n; ++i) {
     const double v = values(random);
-    if (simd::source_width(kernel) == 4) {
+    if (kernels::source_width(kernel) == 4) {
       const auto f = static_cast<float>(v);
       std::memcpy(bytes.data() + 4 * i, &f, 4);
     } else {
@@ -54,21 +54,21 @@ void run_kernel_benchmarks(const Config& config) {
     cases.push_back({Kernel::Float64ToInt32Checked, 2, "towards-positive", -2e9, 2e9});
     cases.push_back({Kernel::Float64ToFloat32, 0, "clamp", -1e30, 1e30});
   }
-  const std::vector<simd::KernelForm> forms = simd::kernel_forms();
+  const std::vector<kernels::KernelForm> forms = kernels::kernel_forms();
   for (const std::size_t n : config.sizes) {
     const int reps = repetitions(config, n);
     for (const KernelCase& c : cases) {
-      const std::string name = std::string(simd::kernel_name(c.kernel)) + " " + c.mode_name;
+      const std::string name = std::string(kernels::kernel_name(c.kernel)) + " " + c.mode_name;
       const std::vector<unsigned char> src = source_bytes(c.kernel, n, c.low, c.high);
-      std::vector<unsigned char> dst(n * simd::target_width(c.kernel), 1);
+      std::vector<unsigned char> dst(n * kernels::target_width(c.kernel), 1);
       const double copy_time = memcpy_seconds(std::max(src.size(), dst.size()), reps);
-      for (const simd::KernelForm& form : forms) {
+      for (const kernels::KernelForm& form : forms) {
         // The scalar drivers alone are slow; one size is enough to show them.
         if (config.quick && !form.entry_point) continue;
         if (!form.entry_point && form.loops == nullptr && n > config.sizes.front()) continue;
         CastResult result;
         const double seconds = best_seconds(reps, [&] {
-          result = simd::run_kernel(c.kernel, form, src.data(), n, dst.data(), n, c.mode);
+          result = kernels::run_kernel(c.kernel, form, src.data(), n, dst.data(), n, c.mode);
         });
         if (result) {
           print_failure(name, n, "unexpected conversion error");

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "float16_form.h"
 #include "cpu_features.h"
+#include "float16_form.h"
 
 namespace morlit {
 namespace {

@@ -16,7 +16,7 @@
 namespace morlit {
 namespace {
 
-using simd::Kernel;
+using kernels::Kernel;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -42,7 +42,7 @@ struct Case {
 };
 
 double read_target(Kernel kernel, const std::vector<std::uint8_t>& dst, std::size_t i) {
-  if (simd::target_width(kernel) == 1) return dst[i];
+  if (kernels::target_width(kernel) == 1) return dst[i];
   if (kernel == Kernel::Float64ToFloat32) {
     float value;
     std::memcpy(&value, dst.data() + 4 * i, 4);
@@ -72,7 +72,7 @@ void expect_error(const CastResult& actual, const CastResult& expected) {
 
 void run_case(const Case& c) {
   SCOPED_TRACE(c.label);
-  std::vector<std::uint8_t> src(c.source.size() * simd::source_width(c.kernel));
+  std::vector<std::uint8_t> src(c.source.size() * kernels::source_width(c.kernel));
   for (std::size_t i = 0; i < c.source.size(); ++i) {
     if (c.kernel == Kernel::Float32ToUint8Clamp) {
       const auto value = static_cast<float>(c.source[i]);
@@ -81,12 +81,12 @@ void run_case(const Case& c) {
       std::memcpy(src.data() + 8 * i, &c.source[i], 8);
     }
   }
-  const std::size_t width = simd::target_width(c.kernel);
-  for (const simd::KernelForm& form : simd::kernel_forms()) {
+  const std::size_t width = kernels::target_width(c.kernel);
+  for (const kernels::KernelForm& form : kernels::kernel_forms()) {
     SCOPED_TRACE(form.name);
     std::vector<std::uint8_t> dst(c.expected.size() * width, sentinel_byte);
-    const CastResult result = simd::run_kernel(c.kernel, form, src.data(), c.source.size(),
-                                               dst.data(), c.expected.size(), c.mode);
+    const CastResult result = kernels::run_kernel(c.kernel, form, src.data(), c.source.size(),
+                                                  dst.data(), c.expected.size(), c.mode);
     expect_error(result, c.error);
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
       if (c.expected[i]) {

@@ -22,7 +22,7 @@
 namespace morlit {
 namespace {
 
-using simd::Kernel;
+using kernels::Kernel;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -116,7 +116,7 @@ void reference_store(Kernel kernel, double x, std::uint8_t mode, std::uint8_t* a
     return;
   }
   const double r = reference_round(x, mode);
-  if (simd::target_width(kernel) == 1) {
+  if (kernels::target_width(kernel) == 1) {
     *at = r <= 0 ? 0 : r >= 255 ? 255 : static_cast<std::uint8_t>(static_cast<int>(r));
     return;
   }
@@ -129,7 +129,7 @@ void reference_store(Kernel kernel, double x, std::uint8_t mode, std::uint8_t* a
 Outcome reference_run(Kernel kernel, const std::vector<double>& source, std::size_t dst_count,
                       std::vector<std::uint8_t> buffer, std::size_t dst_offset, std::uint8_t mode) {
   const std::size_t n = std::min(source.size(), dst_count);
-  const std::size_t width = simd::target_width(kernel);
+  const std::size_t width = kernels::target_width(kernel);
   auto store_at = [&](std::size_t i) {
     reference_store(kernel, source[i], mode, buffer.data() + dst_offset + i * width);
   };
@@ -340,7 +340,7 @@ constexpr std::size_t guard_bytes = 40;
 // Runs every form on one source and compares with the reference and with the scalar form.
 void check_run(Kernel kernel, const std::vector<double>& values, std::size_t dst_count,
                std::uint8_t mode, std::size_t src_offset, std::size_t dst_offset) {
-  const std::size_t source_width = simd::source_width(kernel);
+  const std::size_t source_width = kernels::source_width(kernel);
   std::vector<std::uint8_t> src(src_offset + values.size() * source_width + guard_bytes);
   for (std::size_t i = 0; i < values.size(); ++i) {
     std::uint8_t* at = src.data() + src_offset + i * source_width;
@@ -352,15 +352,16 @@ void check_run(Kernel kernel, const std::vector<double>& values, std::size_t dst
     }
   }
   const std::vector<std::uint8_t> fresh(
-      dst_offset + dst_count * simd::target_width(kernel) + guard_bytes, sentinel_byte);
+      dst_offset + dst_count * kernels::target_width(kernel) + guard_bytes, sentinel_byte);
   const Outcome expected = reference_run(kernel, values, dst_count, fresh, dst_offset, mode);
 
   std::vector<Outcome> outcomes;
-  const std::vector<simd::KernelForm> forms = simd::kernel_forms();
-  for (const simd::KernelForm& form : forms) {
+  const std::vector<kernels::KernelForm> forms = kernels::kernel_forms();
+  for (const kernels::KernelForm& form : forms) {
     std::vector<std::uint8_t> buffer = fresh;
-    const CastResult result = simd::run_kernel(kernel, form, src.data() + src_offset, values.size(),
-                                               buffer.data() + dst_offset, dst_count, mode);
+    const CastResult result =
+        kernels::run_kernel(kernel, form, src.data() + src_offset, values.size(),
+                            buffer.data() + dst_offset, dst_count, mode);
     outcomes.push_back({buffer, result});
   }
   for (std::size_t f = 0; f < forms.size(); ++f) {
@@ -379,7 +380,7 @@ void check_run(Kernel kernel, const std::vector<double>& values, std::size_t dst
     }
     std::string source_text;
     for (const double v : values) source_text += text(v) + " ";
-    ADD_FAILURE() << simd::kernel_name(kernel) << ", form " << forms[f].name << ", mode "
+    ADD_FAILURE() << kernels::kernel_name(kernel) << ", form " << forms[f].name << ", mode "
                   << int{mode} << ", " << values.size() << " elements into " << dst_count
                   << ", offsets " << src_offset << "/" << dst_offset << "\n  result "
                   << describe(actual.result) << ", expected " << describe(expected.result)
@@ -432,9 +433,9 @@ TEST_P(KernelRandom, LongRunsMatchTheReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelRandom, ::testing::ValuesIn(simd::all_kernels),
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelRandom, ::testing::ValuesIn(kernels::all_kernels),
                          [](const ::testing::TestParamInfo<Kernel>& param) {
-                           std::string name = simd::kernel_name(param.param);
+                           std::string name = kernels::kernel_name(param.param);
                            std::string out;
                            for (const char c : name) {
                              if (std::isalnum(static_cast<unsigned char>(c))) out += c;

@@ -16,7 +16,7 @@
 #include "morlit/loops/rounding.h"
 #include "morlit/modes.h"
 
-namespace morlit::portable {
+namespace morlit::kernels {
 
 // True for a mode that the vector block loops implement; the others run in the scalar drivers.
 inline bool vector_rounding(RoundingMode mode) {
@@ -171,26 +171,4 @@ inline CastResult run_float64_to_float32(const void* src_memory, std::size_t src
   return std::nullopt;
 }
 
-// The kernels with no vector loop.
-inline CastResult float32_to_uint8_clamp(const void* src, std::size_t src_count, void* dst,
-                                         std::size_t dst_count, RoundingMode mode) {
-  return run_block_kernel<ToUint8Clamp<float>>(src, src_count, dst, dst_count, mode, nullptr);
-}
-inline CastResult float64_to_uint8_clamp(const void* src, std::size_t src_count, void* dst,
-                                         std::size_t dst_count, RoundingMode mode) {
-  return run_block_kernel<ToUint8Clamp<double>>(src, src_count, dst, dst_count, mode, nullptr);
-}
-inline CastResult float64_to_int32_checked(const void* src, std::size_t src_count, void* dst,
-                                           std::size_t dst_count, RoundingMode mode) {
-  return run_block_kernel<Float64ToInt32Checked>(src, src_count, dst, dst_count, mode, nullptr);
-}
-inline CastResult float64_to_int32_clamp(const void* src, std::size_t src_count, void* dst,
-                                         std::size_t dst_count, RoundingMode mode) {
-  return run_block_kernel<Float64ToInt32Clamp>(src, src_count, dst, dst_count, mode, nullptr);
-}
-inline CastResult float64_to_float32(const void* src, std::size_t src_count, void* dst,
-                                     std::size_t dst_count, bool check_overflow) {
-  return run_float64_to_float32(src, src_count, dst, dst_count, check_overflow, nullptr);
-}
-
-}  // namespace morlit::portable
+}  // namespace morlit::kernels

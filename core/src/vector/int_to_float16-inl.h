@@ -70,7 +70,7 @@ struct IntToFloat16Step {
 
 template <class S, bool clamp>
 FastRun int_to_float16_run(const void* src, std::size_t n, void* dst,
-                               const FastPathOptions& options) {
+                           const FastPathOptions& options) {
   using Step = IntToFloat16Step<S, clamp>;
   const auto* keys = static_cast<const KeyFilter<S>*>(options.keys);
   const RoundingMode rounding = options.rounding;
@@ -80,7 +80,7 @@ FastRun int_to_float16_run(const void* src, std::size_t n, void* dst,
 
 template <class S>
 FastRun int_to_float16_pair(const void* src, std::size_t n, void* dst,
-                                const FastPathOptions& options) {
+                            const FastPathOptions& options) {
   if (options.out_of_range == OutOfRangeMode::Clamp) {
     return int_to_float16_run<S, true>(src, n, dst, options);
   }

@@ -53,7 +53,7 @@ bool float64_to_float32_blocks(const std::byte* src, std::byte* dst, std::size_t
   for (; i < n; ++i) {
     const double x = load_element<double>(src, i);
     const auto narrowed = static_cast<float>(x);
-    tail_overflow = tail_overflow || portable::float32_overflows(x, narrowed);
+    tail_overflow = tail_overflow || kernels::float32_overflows(x, narrowed);
     store_element<float>(dst, i, narrowed);
   }
   return tail_overflow || !hn::AllFalse(d64, overflow);
@@ -63,13 +63,13 @@ const BlockLoops* KernelBlockLoops() {
   static const BlockLoops loops{
       hwy::TargetName(HWY_TARGET),
       &kernel_blocks<float, std::uint8_t, OutOfRangeMode::Clamp,
-                     portable::ToUint8Clamp<float>::block>,
+                     kernels::ToUint8Clamp<float>::block>,
       &kernel_blocks<double, std::uint8_t, OutOfRangeMode::Clamp,
-                     portable::ToUint8Clamp<double>::block>,
+                     kernels::ToUint8Clamp<double>::block>,
       &kernel_blocks<double, std::int32_t, OutOfRangeMode::Absent,
-                     portable::Float64ToInt32Checked::block>,
+                     kernels::Float64ToInt32Checked::block>,
       &kernel_blocks<double, std::int32_t, OutOfRangeMode::Clamp,
-                     portable::Float64ToInt32Clamp::block>,
+                     kernels::Float64ToInt32Clamp::block>,
       &float64_to_float32_blocks,
   };
   return &loops;
@@ -92,36 +92,36 @@ const BlockLoops& preferred_block_loops() {
 
 CastResult simd_float32_to_uint8_clamp(const void* src, std::size_t src_count, void* dst,
                                        std::size_t dst_count, RoundingMode rounding) {
-  return portable::run_block_kernel<portable::ToUint8Clamp<float>>(
+  return kernels::run_block_kernel<kernels::ToUint8Clamp<float>>(
       src, src_count, dst, dst_count, rounding,
       vector::preferred_block_loops().float32_to_uint8_clamp);
 }
 
 CastResult simd_float64_to_uint8_clamp(const void* src, std::size_t src_count, void* dst,
                                        std::size_t dst_count, RoundingMode rounding) {
-  return portable::run_block_kernel<portable::ToUint8Clamp<double>>(
+  return kernels::run_block_kernel<kernels::ToUint8Clamp<double>>(
       src, src_count, dst, dst_count, rounding,
       vector::preferred_block_loops().float64_to_uint8_clamp);
 }
 
 CastResult simd_float64_to_int32_checked(const void* src, std::size_t src_count, void* dst,
                                          std::size_t dst_count, RoundingMode rounding) {
-  return portable::run_block_kernel<portable::Float64ToInt32Checked>(
+  return kernels::run_block_kernel<kernels::Float64ToInt32Checked>(
       src, src_count, dst, dst_count, rounding,
       vector::preferred_block_loops().float64_to_int32_checked);
 }
 
 CastResult simd_float64_to_int32_clamp(const void* src, std::size_t src_count, void* dst,
                                        std::size_t dst_count, RoundingMode rounding) {
-  return portable::run_block_kernel<portable::Float64ToInt32Clamp>(
+  return kernels::run_block_kernel<kernels::Float64ToInt32Clamp>(
       src, src_count, dst, dst_count, rounding,
       vector::preferred_block_loops().float64_to_int32_clamp);
 }
 
 CastResult simd_float64_to_float32(const void* src, std::size_t src_count, void* dst,
                                    std::size_t dst_count, bool check_overflow) {
-  return portable::run_float64_to_float32(src, src_count, dst, dst_count, check_overflow,
-                                          vector::preferred_block_loops().float64_to_float32);
+  return kernels::run_float64_to_float32(src, src_count, dst, dst_count, check_overflow,
+                                         vector::preferred_block_loops().float64_to_float32);
 }
 
 }  // namespace morlit

@@ -13,7 +13,7 @@
 #include "vector/block_drivers.h"
 #include "vector/block_loops.h"
 
-namespace morlit::simd {
+namespace morlit::kernels {
 
 enum class Kernel {
   Float32ToUint8Clamp,
@@ -86,34 +86,34 @@ inline CastResult run_kernel(Kernel kernel, const KernelForm& form, const void* 
     case Kernel::Float32ToUint8Clamp:
       if (form.entry_point)
         return simd_float32_to_uint8_clamp(src, src_count, dst, dst_count, rounding);
-      return portable::run_block_kernel<portable::ToUint8Clamp<float>>(
+      return kernels::run_block_kernel<kernels::ToUint8Clamp<float>>(
           src, src_count, dst, dst_count, rounding,
           loops ? loops->float32_to_uint8_clamp : nullptr);
     case Kernel::Float64ToUint8Clamp:
       if (form.entry_point)
         return simd_float64_to_uint8_clamp(src, src_count, dst, dst_count, rounding);
-      return portable::run_block_kernel<portable::ToUint8Clamp<double>>(
+      return kernels::run_block_kernel<kernels::ToUint8Clamp<double>>(
           src, src_count, dst, dst_count, rounding,
           loops ? loops->float64_to_uint8_clamp : nullptr);
     case Kernel::Float64ToInt32Checked:
       if (form.entry_point) {
         return simd_float64_to_int32_checked(src, src_count, dst, dst_count, rounding);
       }
-      return portable::run_block_kernel<portable::Float64ToInt32Checked>(
+      return kernels::run_block_kernel<kernels::Float64ToInt32Checked>(
           src, src_count, dst, dst_count, rounding,
           loops ? loops->float64_to_int32_checked : nullptr);
     case Kernel::Float64ToInt32Clamp:
       if (form.entry_point)
         return simd_float64_to_int32_clamp(src, src_count, dst, dst_count, rounding);
-      return portable::run_block_kernel<portable::Float64ToInt32Clamp>(
+      return kernels::run_block_kernel<kernels::Float64ToInt32Clamp>(
           src, src_count, dst, dst_count, rounding,
           loops ? loops->float64_to_int32_clamp : nullptr);
     case Kernel::Float64ToFloat32:
       break;
   }
   if (form.entry_point) return simd_float64_to_float32(src, src_count, dst, dst_count, mode != 0);
-  return portable::run_float64_to_float32(src, src_count, dst, dst_count, mode != 0,
-                                          loops ? loops->float64_to_float32 : nullptr);
+  return kernels::run_float64_to_float32(src, src_count, dst, dst_count, mode != 0,
+                                         loops ? loops->float64_to_float32 : nullptr);
 }
 
-}  // namespace morlit::simd
+}  // namespace morlit::kernels
