@@ -45,19 +45,12 @@ void bench_pair(const Config& config, std::size_t n, OutOfRangeMode out_of_range
   const int reps = repetitions(config, n);
   const double copy_time = memcpy_seconds(n * std::max(sizeof(S), sizeof(T)), reps);
   bool failed = false;
-  double seconds;
-  if constexpr (has_engine_loop<S, T>()) {
-    CastOptions<S, T> options;
-    options.out_of_range = out_of_range;
-    options.rounding = rounding;
-    seconds = best_seconds(reps, [&] {
-      failed = cast_slice<S, T>(src.data(), n, dst.data(), n, options).has_value() || failed;
-    });
-  } else {
-    const ScalarMap<S, T> map;
-    seconds =
-        best_seconds(reps, [&] { cast_slice_direct<S, T>(src.data(), n, dst.data(), n, map); });
-  }
+  CastOptions<S, T> options;
+  options.out_of_range = out_of_range;
+  options.rounding = rounding;
+  const double seconds = best_seconds(reps, [&] {
+    failed = cast_slice<S, T>(src.data(), n, dst.data(), n, options).has_value() || failed;
+  });
   if (failed) {
     print_failure(name, n, "unexpected conversion error");
     return;

@@ -133,4 +133,17 @@ void for_each_mode_choice(F&& f) {
   }
 }
 
+// The patterns among values that convert under the modes (no map), with their results.
+template <class S, class T>
+void converting(const std::vector<std::uint64_t>& values, RoundingMode rounding,
+                OutOfRangeMode range, std::vector<std::uint64_t>& sources,
+                std::vector<std::uint64_t>& results) {
+  for (std::uint64_t x : values) {
+    const Outcome outcome = expected_outcome<S, T>(x, rounding, range);
+    if (outcome.failed) continue;
+    sources.push_back(x);
+    results.push_back(outcome.stored);
+  }
+}
+
 }  // namespace exact_oracle

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <type_traits>
 
 #include "morlit/cast_options.h"
@@ -24,18 +23,6 @@ morlit::CastOptions<S, T> make_options(const MapEntries& map, RoundingMode round
   options.out_of_range = out_of_range;
   options.rounding = rounding;
   return options;
-}
-
-// The pair's loop, or its direct conversion (which cannot fail) for the pairs without one.
-template <class S, class T>
-morlit::CastResult convert(const void* src, std::size_t src_count, void* dst, std::size_t dst_count,
-                           const morlit::CastOptions<S, T>& options) {
-  if constexpr (morlit::has_engine_loop<S, T>()) {
-    return morlit::cast_slice<S, T>(src, src_count, dst, dst_count, options);
-  } else {
-    morlit::cast_slice_direct<S, T>(src, src_count, dst, dst_count, options.scalar_map);
-    return std::nullopt;
-  }
 }
 
 // True when the call goes to a block kernel, whose destination after an error (and, for the

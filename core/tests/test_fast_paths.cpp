@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "loop_samples.h"
+#include "morlit/loops/float_values.h"
 #include "oracle_engine_calls.h"
 #include "vector/pair_table.h"
 #include "vector_targets.h"
@@ -123,7 +124,7 @@ Outcome run_conversion(const std::vector<std::uint64_t>& run, const MapEntries& 
   const auto options = make_options<S, T>(map, rounding, range);
   Outcome outcome;
   outcome.result =
-      convert<S, T>(src.data() + 1, run.size(), dst.data() + 3, run.size() + 2, options);
+      morlit::cast_slice<S, T>(src.data() + 1, run.size(), dst.data() + 3, run.size() + 2, options);
   outcome.destination = std::move(dst);
   return outcome;
 }

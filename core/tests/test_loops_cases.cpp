@@ -113,7 +113,7 @@ void check_call(const Row& row, RoundingMode rounding, OutOfRangeMode range, boo
   T dst = sentinel;
   const auto options =
       make_options<S, T>(with_map ? map_missing<S, T>(x) : MapEntries{}, rounding, range);
-  const morlit::CastResult result = convert<S, T>(&src, 1, &dst, 1, options);
+  const morlit::CastResult result = morlit::cast_slice<S, T>(&src, 1, &dst, 1, options);
   const bool kernel = takes_block_kernel<S, T>(!with_map, rounding, range);
   SCOPED_TRACE(std::string(row.source) + " " + hex(x) + " -> " + std::string(row.target) + ", " +
                name_of(rounding) + ", " + name_of(range) +

@@ -281,8 +281,8 @@ class PairCheck {
     while (pos < n && !full()) {
       std::size_t fail = pos;
       while (fail < n && !expected[fail].failed) ++fail;
-      const morlit::CastResult result =
-          convert<S, T>(src.data() + pos, n - pos, dst.data() + pos * sizeof(T), n - pos, options);
+      const morlit::CastResult result = morlit::cast_slice<S, T>(
+          src.data() + pos, n - pos, dst.data() + pos * sizeof(T), n - pos, options);
       for (std::size_t i = pos; i < fail; ++i) {
         const std::uint64_t actual = bits_of(load<T>(dst, i));
         if (actual != expected[i].stored) {
@@ -319,7 +319,7 @@ class PairCheck {
     std::vector<T> dst(run.size());
     const auto options = make_options<S, T>(MapEntries{}, rounding_, out_of_range_);
     const morlit::CastResult result =
-        convert<S, T>(src.data(), src.size(), dst.data(), dst.size(), options);
+        morlit::cast_slice<S, T>(src.data(), src.size(), dst.data(), dst.size(), options);
     if (result) {
       fail_at(MapEntries{}, 0, "success", describe(result));
       return;

@@ -121,7 +121,7 @@ void check_loop_with_large_map() {
     std::vector<T> out(src.size());
     const auto options = make_options<S, T>(map, rounding, OutOfRangeMode::Clamp);
     const morlit::CastResult result =
-        convert<S, T>(src.data(), src.size(), out.data(), out.size(), options);
+        morlit::cast_slice<S, T>(src.data(), src.size(), out.data(), out.size(), options);
     ASSERT_FALSE(result) << describe(result);
     for (std::size_t i = 0; i < out.size(); ++i) {
       ASSERT_EQ(hex(bits_of(out[i])), hex(expected[i])) << "element " << i;

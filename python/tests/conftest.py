@@ -34,3 +34,23 @@ def python_process():
 
 def under_sanitizer():
     return "asan" in os.environ.get("LD_PRELOAD", "")
+
+
+def pytest_addoption(parser):
+    parser.addoption("--shard", metavar="K/N",
+                     help="run only every N-th collected test, from the K-th on (0 <= K < N), so that "
+                     "N processes share one slow run")
+
+
+def pytest_collection_modifyitems(config, items):
+    shard = config.getoption("--shard")
+    if not shard:
+        return
+    try:
+        k, n = (int(part) for part in shard.split("/"))
+    except ValueError:
+        raise pytest.UsageError(f"--shard takes K/N, not {shard!r}") from None
+    if not 0 <= k < n:
+        raise pytest.UsageError(f"--shard {shard}: K must be at least 0 and below N")
+    config.hook.pytest_deselected(items=[item for i, item in enumerate(items) if i % n != k])
+    items[:] = [item for i, item in enumerate(items) if i % n == k]

@@ -3,6 +3,8 @@ import, an import from another interpreter, and NumPy loaded only by the first c
 
 import ctypes
 import importlib
+import shutil
+import subprocess
 import sys
 
 import pytest
@@ -92,6 +94,19 @@ def test_the_init_function_hands_back_the_module():
     again = init()
     assert again is _morlit
     assert sys.getrefcount(_morlit) == before + 1
+
+
+def test_the_init_function_is_the_only_symbol_exported(python_process):
+    """The engine is linked in: none of its functions may be seen by, or interpose with, another
+    library loaded into the process. (Unique symbols, "u", are the C++ runtime's own.)"""
+    nm = shutil.which("nm")
+    if nm is None:
+        pytest.skip("needs nm to read the module's dynamic symbol table")
+    listing = subprocess.run([nm, "-D", "--defined-only", _morlit.__file__], capture_output=True,
+                             text=True, check=True).stdout
+    exported = [fields[2] for fields in map(str.split, listing.splitlines())
+                if len(fields) == 3 and fields[1] != "u"]
+    assert exported == ["PyInit__morlit"]
 
 
 def test_import_does_not_import_numpy_and_the_first_call_does(python_process):

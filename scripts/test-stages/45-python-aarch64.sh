@@ -2,9 +2,9 @@
 # The extension module cross-built for AArch64 at the ARMv8.0 baseline with the host's cross
 # compiler, against the CPython 3.14 and NumPy 2 of the arm64 root that scripts/aarch64-sysroot.sh
 # makes, and the whole pytest suite run against it by that root's interpreter under qemu-aarch64:
-# once on a Cortex-A53 (no FP16 arithmetic) and once on qemu's "max" processor (FP16, SVE), the
-# two runs side by side. "max" gets qemu's cheaper pointer authentication algorithm: the default
-# one makes every function of Debian's arm64 binaries several times slower to emulate.
+# once on a Cortex-A53 (no FP16 arithmetic) and once on qemu's "max" processor (FP16, SVE). "max"
+# gets qemu's cheaper pointer authentication algorithm: the default one makes every function of
+# Debian's arm64 binaries several times slower to emulate.
 # MORLIT_EMULATED makes the suite skip the tests that start a new interpreter.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -23,20 +23,33 @@ exec scripts/aarch64-sysroot.sh bash -euc '
     -DMORLIT_BUILD_TESTS=OFF -DMORLIT_BUILD_BENCH=OFF
   cmake --build "$work" --target _morlit
 
+  # Each processor runs the suite in four shards (every fourth test), the eight processes side
+  # by side: one emulated interpreter keeps only one core busy.
   cpus=(cortex-a53 max,pauth-impdef=on)
-  pids=()
+  shards=4
+  runs=() pids=()
   for cpu in "${cpus[@]}"; do
-    MORLIT_EMULATED=qemu-aarch64 PYTHONPATH="$work/python" \
-      qemu-aarch64 -cpu "$cpu" -L "$sysroot" "$sysroot/usr/bin/python3" \
-      -m pytest -p no:cacheprovider -rs python/tests >"$work/pytest-${cpu%%,*}.log" 2>&1 &
-    pids+=($!)
+    for ((k = 0; k < shards; k++)); do
+      run="${cpu%%,*}-$k"
+      MORLIT_EMULATED=qemu-aarch64 PYTHONPATH="$work/python" \
+        qemu-aarch64 -cpu "$cpu" -L "$sysroot" "$sysroot/usr/bin/python3" \
+        -m pytest -p no:cacheprovider -rs --shard "$k/$shards" python/tests \
+        >"$work/pytest-$run.log" 2>&1 &
+      runs+=("$cpu, shard $k/$shards") pids+=($!)
+    done
   done
-  echo "pytest under qemu-aarch64 -cpu ${cpus[*]}, side by side; their output follows"
+  echo "pytest under qemu-aarch64 -cpu ${cpus[*]}, $shards shards each, side by side; their output follows"
   status=0
-  for i in "${!cpus[@]}"; do
+  for i in "${!pids[@]}"; do
     wait "${pids[$i]}" || status=1
-    echo "--- pytest under qemu-aarch64 -cpu ${cpus[$i]}"
-    cat "$work/pytest-${cpus[$i]%%,*}.log"
+  done
+  i=0
+  for cpu in "${cpus[@]}"; do
+    for ((k = 0; k < shards; k++)); do
+      echo "--- pytest under qemu-aarch64 -cpu ${runs[$i]}"
+      cat "$work/pytest-${cpu%%,*}-$k.log"
+      i=$((i + 1))
+    done
   done
   exit $status
 '

@@ -40,18 +40,6 @@ CastOptions<S, T> make_cast_options(ScalarMap<S, T> map, PairModes modes) {
   return options;
 }
 
-// The pair's engine loop, or its inline conversion for the pairs without one.
-template <Element S, Element T>
-CastResult convert_run(const InputRun& input, const OutputRun& output,
-                       const CastOptions<S, T>& options) {
-  if constexpr (has_engine_loop<S, T>()) {
-    return cast_slice<S, T>(input.data, input.count, output.data, output.count, options);
-  } else {
-    cast_slice_direct<S, T>(input.data, input.count, output.data, output.count, options.scalar_map);
-    return std::nullopt;
-  }
-}
-
 inline PyErr cast_error_to_pyerr(const CastError& error) {
   return raise_error(PyExc_ValueError, cast_error_message(error));
 }
@@ -93,7 +81,8 @@ PyResult<PyRef> run_cast_pipeline(PyObject* arr, PairModes modes, PyObject* entr
   MORLIT_RETURN_IF_ERROR(check_input(input.value().get(), numpy::type_number<S>()));
   const InputRun source = source_run<S>(output, input_run(input.value()));
   const OutputRun destination = *target.value();
-  if (CastResult error = convert_run<S, T>(source, destination, options)) {
+  if (CastResult error = cast_slice<S, T>(source.data, source.count, destination.data,
+                                          destination.count, options)) {
     return cast_error_to_pyerr(*error);
   }
   output.converted(std::min(source.count, destination.count));
