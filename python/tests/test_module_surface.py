@@ -3,6 +3,7 @@ import, an import from another interpreter, and NumPy loaded only by the first c
 
 import ctypes
 import importlib
+import re
 import shutil
 import subprocess
 import sys
@@ -96,9 +97,11 @@ def test_the_init_function_hands_back_the_module():
     assert sys.getrefcount(_morlit) == before + 1
 
 
-def test_the_init_function_is_the_only_symbol_exported(python_process):
+def test_the_init_function_is_the_only_symbol_exported():
     """The engine is linked in: none of its functions may be seen by, or interpose with, another
-    library loaded into the process. (Unique symbols, "u", are the C++ runtime's own.)"""
+    library loaded into the process. Instances of the C++ runtime's own templates (namespace std,
+    default visibility by its headers; unique symbols, "u") may be exported as every C++ library
+    exports them."""
     nm = shutil.which("nm")
     if nm is None:
         pytest.skip("needs nm to read the module's dynamic symbol table")
@@ -106,7 +109,9 @@ def test_the_init_function_is_the_only_symbol_exported(python_process):
                              text=True, check=True).stdout
     exported = [fields[2] for fields in map(str.split, listing.splitlines())
                 if len(fields) == 3 and fields[1] != "u"]
-    assert exported == ["PyInit__morlit"]
+    assert exported  # the listing was read
+    assert [name for name in exported
+            if not re.match(r"_Z(GV|TV|TI|TS)?N?K?St", name)] == ["PyInit__morlit"]
 
 
 def test_import_does_not_import_numpy_and_the_first_call_does(python_process):
