@@ -32,6 +32,11 @@ struct FloatNarrowStep {
     const DS ds;
     const DU du;
     const auto x = load_lanes(ds, src, i);
+    if constexpr (std::is_same_v<S, double> && std::is_same_v<T, float>) {
+      if (rounding != RoundingMode::NearestEven && round_normal_to_float32(du, x, rounding, out)) {
+        return keys == nullptr || hn::AllFalse(ds, may_hit_key(ds, x, *keys));
+      }
+    }
     const auto v = rounding_source<T>(x);
     const hn::DFromV<decltype(v)> dv;
     out = round_pattern_by_mode<T>(dv, v, nearest_pattern<T>(du, v), rounding);

@@ -1,7 +1,8 @@
 // 32- and 64-bit integers to float32, and 64-bit integers to float64, under every rounding mode,
 // compiled once per vector target. Each integer is held exactly as an unevaluated float64 sum
 // s + e (s the integer rounded to nearest, e the exact remainder), and every mode rounds that
-// sum once, exactly. Only a possible scalar-map key leaves its group to the element loop.
+// sum once, exactly. Only a possible scalar-map key leaves its group to the element loop. Also
+// the integers those floats hold whole, which take no mode.
 #if defined(MORLIT_VECTOR_INT_TO_FLOAT_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef MORLIT_VECTOR_INT_TO_FLOAT_INL_H_
 #undef MORLIT_VECTOR_INT_TO_FLOAT_INL_H_
@@ -164,24 +165,66 @@ struct IntToFloatStep {
   }
 };
 
+// An integer type the float target holds whole: 8- and 16-bit integers to float32, integers of
+// up to 32 bits to float64 (the pairs without an engine loop). No mode applies; they run here so
+// that a scalar map keeps them at vector speed. Full vectors of the target a step.
+template <class S, class T>
+struct ExactIntToFloatStep {
+  using DT = hn::ScalableTag<T>;
+  using DS = hn::Rebind<S, DT>;
+
+  HWY_INLINE static bool convert(const void* src, std::size_t i, const KeyFilter<S>* keys,
+                                 hn::Vec<DT>& out) {
+    const DT dt;
+    const DS ds;
+    const auto x = load_lanes(ds, src, i);
+    if constexpr (std::is_same_v<S, std::uint32_t>) {
+      hn::Vec<DT> remainder;
+      exact_sum(dt, x, out, remainder);  // the remainder is 0: float64 holds every uint32
+    } else {
+      const hn::Rebind<std::int32_t, DT> di32;
+      const auto wide = [&] {
+        if constexpr (std::is_same_v<S, std::int32_t>) {
+          return x;
+        } else {
+          return hn::PromoteTo(di32, x);
+        }
+      }();
+      if constexpr (std::is_same_v<T, float>) {
+        out = hn::ConvertTo(dt, wide);
+      } else {
+        out = hn::PromoteTo(dt, wide);
+      }
+    }
+    return keys == nullptr || hn::AllFalse(ds, may_hit_key(ds, x, *keys));
+  }
+};
+
 template <class S, class T>
 FastRun int_to_float_pair(const void* src, std::size_t n, void* dst,
                           const FastPathOptions& options) {
-  using Step = IntToFloatStep<S, T>;
-  const typename Step::DT dt;
-  const RoundingMode mode = options.rounding;
   const auto* keys = static_cast<const KeyFilter<S>*>(options.keys);
-  return walk_vectors<decltype(dt)>(n, dst, [&](std::size_t i, hn::Vec<decltype(dt)>& out) {
-    return Step::convert(src, i, mode, keys, out);
-  });
+  if constexpr (!has_engine_loop<S, T>()) {
+    using Step = ExactIntToFloatStep<S, T>;
+    const typename Step::DT dt;
+    return walk_vectors<decltype(dt)>(n, dst, [&](std::size_t i, hn::Vec<decltype(dt)>& out) {
+      return Step::convert(src, i, keys, out);
+    });
+  } else {
+    using Step = IntToFloatStep<S, T>;
+    const typename Step::DT dt;
+    const RoundingMode mode = options.rounding;
+    return walk_vectors<decltype(dt)>(n, dst, [&](std::size_t i, hn::Vec<decltype(dt)>& out) {
+      return Step::convert(src, i, mode, keys, out);
+    });
+  }
 }
 
 // The kind for the pair table: which pairs it serves, and a pair's fast path.
 struct IntToFloat {
   template <class S, class T>
   static constexpr bool covers() {
-    return IntegerElement<S> && sizeof(S) >= 4 &&
-           (std::is_same_v<T, float> || (std::is_same_v<T, double> && sizeof(S) == 8));
+    return IntegerElement<S> && (std::is_same_v<T, float> || std::is_same_v<T, double>);
   }
   template <class S, class T>
   static FastRun path(const void* src, std::size_t n, void* dst, const FastPathOptions& options) {

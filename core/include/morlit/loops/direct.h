@@ -19,6 +19,17 @@ void cast_slice_exact(const void* src, std::size_t n, void* dst, const ScalarMap
       return;
     }
   }
+  if constexpr (IntegerElement<S>) {
+    // Integer widenings, and integers to the floats that hold them whole: without a map the
+    // compiler's loop is as fast as the vector fast path, and faster on runs that fit in cache.
+    // The fast path serves the runs with a map, testing the keys a vector at a time.
+    if (map.empty()) {
+      for (std::size_t i = 0; i < n; ++i) {
+        store_element<T>(dst, i, static_cast<T>(load_element<S>(src, i)));
+      }
+      return;
+    }
+  }
   convert_elements<S, T>(src, n, dst, map, [](S x) { return static_cast<T>(x); });
 }
 
