@@ -160,35 +160,15 @@ HWY_INLINE VU round_pattern_by_mode(DS ds, hn::Vec<DS> x, VU bits, RoundingMode 
   return hn::Add(bits, pattern_steps(du, ds, away, towards_zero));
 }
 
-// float64 to float32 under a mode other than nearest-even, on the float64 patterns: where every
-// result is zero or a normal float32, adding the mode's carry to the 29 significand bits float32
-// drops and cutting them off rounds the magnitude (a carry out of the significand moves to the
-// next binade, as it should), and the demotion of that float64 is then exact. Returns false,
+// float64 to float32 under a mode other than nearest-even, on the float64 patterns
+// (cut_to_float32_bits), where every result is zero or a normal float32. Returns false,
 // leaving `bits` as it was, when some lane's result would be subnormal or beyond float32's
 // largest value, or is an infinity or a NaN.
 template <class DU32, class VF64>
 HWY_INLINE bool round_normal_to_float32(DU32 du32, VF64 x, RoundingMode mode, hn::Vec<DU32>& bits) {
   const hn::DFromV<VF64> df64;
   const hn::RebindToSigned<decltype(df64)> di64;
-  const auto pattern = hn::BitCast(di64, x);
-  const auto dropped = hn::Set(di64, (std::int64_t{1} << 29) - 1);
-  const auto negative = hn::BroadcastSignBit(pattern);  // all ones where x < 0
-  hn::Vec<decltype(di64)> carry;
-  switch (mode) {
-    case RoundingMode::TowardsPositive:
-      carry = hn::AndNot(negative, dropped);
-      break;
-    case RoundingMode::TowardsNegative:
-      carry = hn::And(negative, dropped);
-      break;
-    case RoundingMode::NearestAway:
-      carry = hn::Set(di64, std::int64_t{1} << 28);
-      break;
-    default:  // towards zero
-      carry = hn::Zero(di64);
-      break;
-  }
-  const auto rounded = hn::AndNot(dropped, hn::Add(pattern, carry));
+  const auto rounded = cut_to_float32_bits(df64, x, mode);
   const auto magnitude = hn::And(rounded, hn::Set(di64, 0x7FFFFFFFFFFFFFFF));
   // A zero result is right too: it comes only from |x| < 2^-1045, far below float32's least
   // subnormal, and under a mode that rounds such an x to zero.

@@ -80,27 +80,7 @@ template <class D>
 HWY_INLINE hn::Vec<hn::Rebind<float, D>> to_float32(D d, hn::Vec<D> v, RoundingMode mode) {
   const hn::Rebind<float, D> df32;
   if (mode == RoundingMode::NearestEven) return hn::DemoteTo(df32, v);
-  const hn::RebindToSigned<D> di;
-  const auto bits = hn::BitCast(di, v);
-  const auto dropped = hn::Set(di, (std::int64_t{1} << 29) - 1);
-  const auto negative = hn::BroadcastSignBit(bits);  // all ones where v < 0
-  hn::Vec<decltype(di)> carry;
-  switch (mode) {
-    case RoundingMode::TowardsPositive:
-      carry = hn::AndNot(negative, dropped);
-      break;
-    case RoundingMode::TowardsNegative:
-      carry = hn::And(negative, dropped);
-      break;
-    case RoundingMode::NearestAway:
-      carry = hn::Set(di, std::int64_t{1} << 28);
-      break;
-    default:  // towards zero
-      carry = hn::Zero(di);
-      break;
-  }
-  const auto cut = hn::AndNot(dropped, hn::Add(bits, carry));
-  return hn::DemoteTo(df32, hn::BitCast(d, cut));  // exact
+  return hn::DemoteTo(df32, hn::BitCast(d, cut_to_float32_bits(d, v, mode)));  // exact
 }
 
 // s + e rounded to float64 by mode: s, or its neighbour one unit in the last place away from

@@ -250,6 +250,36 @@ HWY_INLINE FastRun with_out_of_range(OutOfRangeMode mode, Body&& body) {
   return body.template operator()<OutOfRangeMode::Absent>();
 }
 
+// The float64 lanes v with the 29 low significand bits that float32 drops cut off under mode
+// (not nearest-even), as signed patterns: towards zero cuts them, a directed mode first adds
+// them all where it rounds away from zero, nearest-away adds half of them. A carry out of the
+// significand moves to the next binade, as it should. Where the result lies in float32's normal
+// range it is a float32 value, so its demotion is exact.
+template <class D>
+HWY_INLINE hn::Vec<hn::RebindToSigned<D>> cut_to_float32_bits(D d, hn::Vec<D> v,
+                                                              RoundingMode mode) {
+  const hn::RebindToSigned<D> di;
+  const auto bits = hn::BitCast(di, v);
+  const auto dropped = hn::Set(di, (std::int64_t{1} << 29) - 1);
+  const auto negative = hn::BroadcastSignBit(bits);  // all ones where v < 0
+  hn::Vec<decltype(di)> carry;
+  switch (mode) {
+    case RoundingMode::TowardsPositive:
+      carry = hn::AndNot(negative, dropped);
+      break;
+    case RoundingMode::TowardsNegative:
+      carry = hn::And(negative, dropped);
+      break;
+    case RoundingMode::NearestAway:
+      carry = hn::Set(di, std::int64_t{1} << 28);
+      break;
+    default:  // towards zero
+      carry = hn::Zero(di);
+      break;
+  }
+  return hn::AndNot(dropped, hn::Add(bits, carry));
+}
+
 // --- the group walk -----------------------------------------------------------------------
 
 // Runs whole groups of `group` elements, `step` at a time. check(index) says whether the `step`
