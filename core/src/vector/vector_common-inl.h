@@ -256,8 +256,7 @@ HWY_INLINE FastRun with_out_of_range(OutOfRangeMode mode, Body&& body) {
 // significand moves to the next binade, as it should. Where the result lies in float32's normal
 // range it is a float32 value, so its demotion is exact.
 template <class D>
-HWY_INLINE hn::Vec<hn::RebindToSigned<D>> cut_to_float32_bits(D d, hn::Vec<D> v,
-                                                              RoundingMode mode) {
+HWY_INLINE hn::Vec<hn::RebindToSigned<D>> cut_to_float32_bits(D, hn::Vec<D> v, RoundingMode mode) {
   const hn::RebindToSigned<D> di;
   const auto bits = hn::BitCast(di, v);
   const auto dropped = hn::Set(di, (std::int64_t{1} << 29) - 1);
