@@ -20,7 +20,6 @@ set -euo pipefail
 
 checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 reference_root=${MORLIT_REFERENCE_ROOT:-/var/tmp/morlit-reference-root}
-mirror=${MORLIT_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 suite=testing
 inner_path=/opt/morlit-aarch64-sysroot
 sysroot=$reference_root$inner_path
@@ -30,6 +29,8 @@ stamp="$sysroot/.morlit-packages"
 setup_log="$sysroot.setup.log"
 # shellcheck source=scripts/lib/setup-once.sh
 source "$checkout/scripts/lib/setup-once.sh"
+# shellcheck source=scripts/lib/debian-mirror.sh
+source "$checkout/scripts/lib/debian-mirror.sh"
 
 log() { echo "aarch64-sysroot: $*" >&2; }
 
@@ -40,7 +41,8 @@ root_is_complete() {
 # A private apt for arm64: its own sources, lists, downloads and an empty package status, so
 # that it resolves every dependency and touches nothing of the host's.
 write_apt_config() {
-  local dir=$1
+  local dir=$1 mirror
+  mirror=$(debian_mirror)
   mkdir -p "$dir"/{etc/apt.conf.d,etc/preferences.d,etc/sources.list.d,etc/trusted.gpg.d} \
     "$dir"/lists/partial "$dir"/cache/archives/partial
   : >"$dir/status"

@@ -5,9 +5,10 @@
 #   scripts/reference-root.sh [command ...]     (no command: an interactive bash)
 #
 # The root lives at ${MORLIT_REFERENCE_ROOT:-/var/tmp/morlit-reference-root}. The first call
-# creates it (a few minutes); later calls only install packages that are missing. The checkout
-# holding this script is bind-mounted at its own path inside the root, so absolute paths (CMake
-# caches, build directories) are the same inside and out. The command starts in the current
+# creates it (a few minutes) from the host's own Debian mirror (scripts/lib/debian-mirror.sh);
+# later calls only install packages that are missing. The checkout holding this script is
+# bind-mounted at its own path inside the root, so absolute paths (CMake caches, build
+# directories) are the same inside and out. The command starts in the current
 # directory when that lies inside the checkout, else at the checkout's top.
 #
 # Mounts are made in a private mount namespace (unshare), so they vanish with the command
@@ -21,7 +22,6 @@
 set -euo pipefail
 
 root=${MORLIT_REFERENCE_ROOT:-/var/tmp/morlit-reference-root}
-mirror=${MORLIT_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 suite=testing
 checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 packages=(
@@ -32,6 +32,8 @@ packages=(
 setup_log="$root.setup.log"
 # shellcheck source=scripts/lib/setup-once.sh
 source "$checkout/scripts/lib/setup-once.sh"
+# shellcheck source=scripts/lib/debian-mirror.sh
+source "$checkout/scripts/lib/debian-mirror.sh"
 
 log() { echo "reference-root: $*" >&2; }
 
@@ -103,7 +105,8 @@ EOF
 }
 
 create_root() {
-  local tmp="$root.partial"
+  local tmp="$root.partial" mirror
+  mirror=$(debian_mirror)
   if [[ -e $root ]] && ! rmdir "$root" 2>/dev/null; then
     log "$root exists but holds no Debian root; remove it or set MORLIT_REFERENCE_ROOT"
     return 1
