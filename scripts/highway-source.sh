@@ -34,11 +34,12 @@ has_pinned_tarball() {
 }
 
 fetch() {
-  local apt_dir mirror keyring candidate suite
+  local mirror keyring candidate suite
   mirror=$(debian_mirror)
   # Debian testing's own keyring, which signs testing and unstable; the reference root has it.
   "$checkout/scripts/reference-root.sh" true
   keyring=${MORLIT_REFERENCE_ROOT:-/var/tmp/morlit-reference-root}/usr/share/keyrings/debian-archive-keyring.gpg
+  # Global, for the exit trap that removes it.
   apt_dir=$(mktemp -d "$cache/apt.XXXXXX")
   trap 'rm -rf --one-file-system "$apt_dir"' EXIT
   mkdir -p "$apt_dir"/{lists/partial,archives/partial,parts,preferences}
