@@ -8,6 +8,7 @@
 #include "entry_points.h"
 #include "errors/entry_guard.h"
 #include "errors/exception_text.h"
+#include "errors/internal_fault.h"
 #include "errors/py_result.h"
 #include "interface_texts.h"
 #include "py_ref.h"
@@ -103,6 +104,8 @@ PyResult<PyRef> make_module() {
   if (PyObject* existing = module_cell.load(std::memory_order_acquire)) {
     return PyRef::borrow(existing);
   }
+  // Made before any call can fault, so that raising a fault needs nothing new.
+  MORLIT_RETURN_IF_ERROR(make_internal_fault_type());
   PyRef module = PyRef::steal(PyModule_Create2(&module_definition, PYTHON_API_VERSION));
   if (!module) return pending_error();
   MORLIT_RETURN_IF_ERROR(populate_module(module.get()));

@@ -231,7 +231,8 @@ def release(flags, array):
     calls.append(("release", flags, array.tolist()))
 functions = [ACQUIRE(acquire), ACQUIRE(lambda f, a: 0), RELEASE(release), RELEASE(lambda f, a: None)]
 table = (ctypes.c_uint64 * 6)(VERSION, 1234, *[ctypes.cast(f, ctypes.c_void_p).value for f in functions])
-name = ctypes.c_char_p(b"_RUST_NUMPY_BORROW_CHECKING_API")
+name = ctypes.c_char_p(b"_RUST_NUMPY_BORROW_CHECKING_API")  # lives as long as the capsule
+other_name = ctypes.c_char_p(b"another.table")
 new_capsule = ctypes.pythonapi.PyCapsule_New
 new_capsule.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p]
 new_capsule.restype = ctypes.py_object
@@ -247,7 +248,7 @@ for attempt in range(2):
 
 
 def run_with_registry(python_process, version=1, acquire_result=0, attribute="CAPSULE"):
-    capsule = "new_capsule(ctypes.addressof(table), name.value, None)"
+    capsule = "new_capsule(ctypes.addressof(table), name, None)"
     code = (INSTALL_PYTHON_REGISTRY.replace("VERSION", str(version))
             .replace("ACQUIRE_RESULT", str(acquire_result))
             .replace("ATTRIBUTE", capsule if attribute == "CAPSULE" else attribute))
@@ -276,7 +277,7 @@ new_capsule = ctypes.pythonapi.PyCapsule_New
 new_capsule.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p]
 new_capsule.restype = ctypes.py_object
 name = ctypes.c_char_p(b"_RUST_NUMPY_BORROW_CHECKING_API")
-multiarray._RUST_NUMPY_BORROW_CHECKING_API = new_capsule(ctypes.addressof(table), name.value, None)
+multiarray._RUST_NUMPY_BORROW_CHECKING_API = new_capsule(ctypes.addressof(table), name, None)
 class Retyping:
     def __iter__(self):
         arr.dtype = np.int16
@@ -317,6 +318,19 @@ def test_a_registry_attribute_that_is_not_a_capsule_is_refused(python_process):
     assert len(lines) == 2
     assert lines == ["PanicException: Interal borrow checking API error: PyErr { type: <class 'TypeError'>, "
                      "value: TypeError(\"'str' object cannot be converted to 'PyCapsule'\"), "
+                     "traceback: None }"] * 2
+
+
+@pytest.mark.parametrize("attribute", [
+    "new_capsule(ctypes.addressof(table), other_name, None)",  # a working table, misnamed
+    "multiarray._ARRAY_API",  # NumPy's own table: unnamed, and no registry at all
+], ids=["misnamed-table", "numpy-array-api"])
+def test_a_capsule_of_another_name_is_never_read(python_process, attribute):
+    lines = run_with_registry(python_process, attribute=attribute)
+    # Neither read (its acquire would have been called, or its words run as code) nor replaced by
+    # a registry of the module's own (the second call would then succeed).
+    assert lines == ["PanicException: Interal borrow checking API error: PyErr { type: <class 'ValueError'>, "
+                     "value: ValueError('PyCapsule_GetPointer called with incorrect name'), "
                      "traceback: None }"] * 2
 
 

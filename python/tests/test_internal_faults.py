@@ -1,5 +1,6 @@
 """Internal faults reach Python as `pyo3_runtime.PanicException` after a report on standard error;
-a PanicException handed back by Python code resumes its fault; heap exhaustion is MemoryError."""
+a PanicException handed back by Python code resumes its fault; a fault raised with the stack all but
+spent still reaches the caller; memory exhaustion, in the module or in NumPy, is MemoryError."""
 
 import ctypes
 import importlib
@@ -104,11 +105,126 @@ def test_heap_exhaustion_in_the_module_is_memory_error(python_process):
     assert process.stdout.strip() == "MemoryError ()"
 
 
+# Arrays made before the limit (zero pages NumPy never touches), then one call whose own buffer
+# cannot fit: the output array of cast_array, or the copy of an input that overlaps `out` in a way
+# the in-place conversion cannot handle.
+OUT_OF_MEMORY_CALLS = {
+    "cast_array": ("arr = np.zeros(40_000_000, np.int8)",
+                   "_morlit.cast_array(arr, target_dtype='float64', rounding_mode='nearest-even')"),
+    "cast_array_into": ("buffer = np.zeros(80_000_000, np.uint8)\n"
+                        "arr, out = buffer[:40_000_000].view(np.int8), buffer.view(np.int16)",
+                        "_morlit.cast_array_into(arr, out, rounding_mode='nearest-even')"),
+}
+
+OUT_OF_MEMORY = """
+import ctypes, importlib, resource, numpy as np, _morlit
+def vm_size():
+    for line in open("/proc/self/status"):
+        if line.startswith("VmSize:"):
+            return int(line.split()[1]) * 1024
+_morlit.cast_array(np.zeros(1), target_dtype="int8", rounding_mode="nearest-even")  # the registry
+ARRAYS
+soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (vm_size() + (32 << 20), hard))
+try:
+    CALL
+except Exception as error:
+    caught = error
+finally:
+    resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+print(isinstance(caught, MemoryError), caught.__cause__, caught.__context__)
+# Nothing of the call stays registered: another extension may now take the input for writing.
+major = int(np.__version__.split(".")[0])
+multiarray = importlib.import_module("numpy._core.multiarray" if major >= 2 else "numpy.core.multiarray")
+get_pointer = ctypes.pythonapi.PyCapsule_GetPointer
+get_pointer.argtypes = [ctypes.py_object, ctypes.c_char_p]
+get_pointer.restype = ctypes.c_void_p
+words = (ctypes.c_uint64 * 6).from_address(
+    get_pointer(multiarray._RUST_NUMPY_BORROW_CHECKING_API, b"_RUST_NUMPY_BORROW_CHECKING_API"))
+acquire_mut = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.py_object)(words[3])
+release_mut = ctypes.PYFUNCTYPE(None, ctypes.c_void_p, ctypes.py_object)(words[5])
+print(acquire_mut(words[1], arr))
+release_mut(words[1], arr)
+print(_morlit.cast_array(np.array([1.5, 2.5]), target_dtype="int8", rounding_mode="nearest-even").tolist())
+"""
+
+
 @pytest.mark.skipif(under_sanitizer(), reason="the sanitizers reserve address space beyond any limit")
-def test_a_failed_numpy_allocation_is_an_internal_fault(python_process):
-    call = ("_morlit.cast_array(np.zeros(40_000_000, np.int8), target_dtype='float64', "
-            "rounding_mode='nearest-even')")
-    process = python_process(LIMITED_MEMORY.replace("HEADROOM", str(128 << 20)).replace("CALL", call))
+@pytest.mark.parametrize("function", OUT_OF_MEMORY_CALLS)
+def test_a_buffer_that_does_not_fit_is_a_silent_memory_error(python_process, function):
+    arrays, call = OUT_OF_MEMORY_CALLS[function]
+    process = python_process(OUT_OF_MEMORY.replace("ARRAYS", arrays).replace("CALL", call))
     assert process.returncode == 0, process.stderr
-    assert process.stdout.strip() == "PanicException ('Python API call failed',)"
-    assert "MemoryError" in process.stderr and "Python API call failed" in process.stderr
+    assert process.stdout.splitlines() == ["True None None", "0", "[2, 2]"]
+    assert process.stderr == ""
+
+
+# Finds the deepest nesting of C calls (comparisons of nested lists) at which a call of cast_array
+# still runs, by the same call with arguments that succeed, then makes there the call that faults.
+# The fault is raised with the C stack (before CPython 3.12, the recursion limit) all but spent.
+AT_THE_STACK_LIMIT = """
+import ctypes, importlib, numpy as np, _morlit
+free = np.arange(4, dtype=np.int64)
+held = np.arange(4, dtype=np.int64)
+_morlit.cast_array(free, target_dtype="int8", rounding_mode="nearest-even", scalar_map_entries={1: 1})
+major = int(np.__version__.split(".")[0])
+multiarray = importlib.import_module("numpy._core.multiarray" if major >= 2 else "numpy.core.multiarray")
+get_pointer = ctypes.pythonapi.PyCapsule_GetPointer
+get_pointer.argtypes = [ctypes.py_object, ctypes.c_char_p]
+get_pointer.restype = ctypes.c_void_p
+words = (ctypes.c_uint64 * 6).from_address(
+    get_pointer(multiarray._RUST_NUMPY_BORROW_CHECKING_API, b"_RUST_NUMPY_BORROW_CHECKING_API"))
+assert ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.py_object)(words[3])(words[1], held) == 0
+class Key:
+    def __index__(self):
+        return 1
+
+arr, entries = free, None
+caught = None
+class Bottom:
+    def __eq__(self, other):
+        global caught
+        try:
+            _morlit.cast_array(arr, target_dtype="int8", rounding_mode="nearest-even", scalar_map_entries=entries)
+        except BaseException as error:
+            caught = error  # no call: none could be made here
+        return True
+
+def call_at(depth):
+    global caught
+    caught = None
+    left, right = Bottom(), None
+    for _ in range(depth):
+        left, right = [left], [right]
+    try:
+        left == right
+    except RecursionError:
+        return False
+    return caught
+
+low, high = 0, 1
+while call_at(high) is None:
+    low, high = high, high * 2
+while high - low > 1:
+    middle = (low + high) // 2
+    low, high = (middle, high) if call_at(middle) is None else (low, middle)
+arr, entries = FAULTING
+fault = call_at(low)
+print(type(fault).__module__, type(fault).__name__, fault.args)
+print(_morlit.cast_array(np.array([1.5, 2.5]), target_dtype="int8", rounding_mode="nearest-even").tolist())
+"""
+
+UNREPRESENTABLE = "PyErr { type: <unrepresentable object>, value: <unrepresentable object>, traceback: None }"
+
+
+@pytest.mark.parametrize("faulting, text", [
+    # Held by a writer: the fault itself needs no stack.
+    ("held, None", ALREADY_BORROWED),
+    # A key whose conversion fails for want of stack, and whose repr and str fail as well.
+    ("free, [(Key(), 1)]", "called `Result::unwrap()` on an `Err` value: " + UNREPRESENTABLE),
+], ids=["held-input", "unprintable-key"])
+def test_a_fault_at_the_end_of_the_stack_reaches_the_caller(python_process, faulting, text):
+    process = python_process(AT_THE_STACK_LIMIT.replace("FAULTING", faulting))
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.splitlines() == [f"pyo3_runtime PanicException {(text,)!r}", "[2, 2]"]
+    assert process.stderr.count("hit an internal fault") == 1 and text in process.stderr

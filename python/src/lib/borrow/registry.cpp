@@ -32,10 +32,10 @@ PyResult<const BorrowCheckingApi*> find_or_install() {
     }
   }
   if (!PyCapsule_CheckExact(capsule.get())) return downcast_error(capsule.get(), "PyCapsule");
-  const char* name = PyCapsule_GetName(capsule.get());
-  if (name == nullptr) PyErr_Clear();
-  const auto* api =
-      static_cast<const BorrowCheckingApi*>(PyCapsule_GetPointer(capsule.get(), name));
+  // Taken only by the registry's own name: a capsule of any other name (another table stored
+  // under this attribute) is never read, and fails here with the interpreter's ValueError.
+  const auto* api = static_cast<const BorrowCheckingApi*>(
+      PyCapsule_GetPointer(capsule.get(), kBorrowCapsuleName));
   if (api == nullptr) return pending_error();
   if (api->version == 0) {
     return raise_error(PyExc_TypeError, kBorrowApiVersion0);

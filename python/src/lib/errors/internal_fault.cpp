@@ -33,6 +33,17 @@ void write_stderr(std::string_view text) {
   std::abort();
 }
 
+// type(*args) as a call of the type would make it, but without the call's check of the C
+// stack: a fault raised near its end still reaches the caller as the internal-fault exception
+// rather than as a RecursionError. Null with the error pending when it cannot be made.
+PyRef new_exception(PyTypeObject* type, PyObject* args) {
+  PyRef exception = PyRef::steal(type->tp_new(type, args, nullptr));
+  if (exception && type->tp_init != nullptr && type->tp_init(exception.get(), args, nullptr) != 0) {
+    return PyRef{};
+  }
+  return exception;
+}
+
 }  // namespace
 
 [[noreturn]] void internal_fault(std::string text, const char* file, int line) {
@@ -54,22 +65,21 @@ void write_stderr(std::string_view text) {
   throw InternalFault{std::move(text)};
 }
 
-PyObject* internal_fault_type() {
-  if (PyObject* existing = fault_type_cell.load(std::memory_order_acquire)) return existing;
+PyStatus make_internal_fault_type() {
+  if (fault_type_cell.load(std::memory_order_acquire) != nullptr) return Ok{};
   PyObject* created = PyErr_NewExceptionWithDoc(kInternalFaultTypeName, kInternalFaultTypeDoc,
                                                 PyExc_BaseException, nullptr);
-  if (created == nullptr) {
-    PyRef error = fetch_raised_exception();
-    MORLIT_INTERNAL_FAULT("Failed to initialize new exception type.: " +
-                          (error ? describe_exception(error.get()) : std::string(kNoExceptionSet)));
-  }
+  if (created == nullptr) return pending_error();
   PyObject* expected = nullptr;
   if (!fault_type_cell.compare_exchange_strong(expected, created, std::memory_order_acq_rel)) {
-    // Created meanwhile by code that ran during the call: keep the first.
+    // Made meanwhile by code that ran during the call: keep the first.
     Py_DECREF(created);
-    return expected;
   }
-  return created;
+  return Ok{};
+}
+
+PyObject* internal_fault_type() {
+  return fault_type_cell.load(std::memory_order_acquire);
 }
 
 bool is_internal_fault_exception(PyObject* exception) {
@@ -108,13 +118,19 @@ void resume_pending_internal_fault() {
 void raise_internal_fault_exception(std::string_view text) noexcept {
   try {
     PyErr_Clear();
+    // Every entry that can fault runs after an import, which made the type.
     PyObject* type = internal_fault_type();
+    if (type == nullptr) type = PyExc_SystemError;
+    // Only the text's own objects are new. When even they cannot be made, the interpreter's
+    // error (a MemoryError) is the call's exception.
     PyRef message = PyRef::steal(
         PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
-    if (!message) MORLIT_PYTHON_API_CALL_FAILED();
+    if (!message) return;
     PyRef args = PyRef::steal(PyTuple_Pack(1, message.get()));
-    if (!args) MORLIT_PYTHON_API_CALL_FAILED();
-    PyErr_SetObject(type, args.get());
+    if (!args) return;
+    PyRef exception = new_exception(reinterpret_cast<PyTypeObject*>(type), args.get());
+    if (!exception) return;
+    PyErr_SetObject(type, exception.get());
   } catch (...) {
     end_process("uncaught panic at ffi boundary");
   }

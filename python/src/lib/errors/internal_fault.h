@@ -12,8 +12,12 @@
 
 namespace morlit::py {
 
-// The internal-fault exception type (a borrowed reference), created on first use. Failing to
-// create it is itself an internal fault.
+// Creates the internal-fault exception type, once per process; the module's import does it, so
+// that raising a fault later needs no new type (which near the end of the C stack or of memory
+// could not be made). A failure leaves the interpreter's error pending.
+PyStatus make_internal_fault_type();
+
+// The internal-fault exception type (a borrowed reference), or null before the first import.
 PyObject* internal_fault_type();
 
 // True when the exception is an instance of the internal-fault type. Never creates the type:
@@ -33,8 +37,9 @@ PyRef fetch_python_error();
 // leaves the error indicator as it is.
 void resume_pending_internal_fault();
 
-// Makes an internal-fault exception with the text its one argument the pending exception. A
-// failure here (the type cannot be made) ends the process: it is a fault within a fault.
+// Makes an internal-fault exception with the text its one argument the pending exception. When
+// the interpreter cannot make the exception (its memory is exhausted), the interpreter's own
+// error is left pending instead: no fault ends the process.
 void raise_internal_fault_exception(std::string_view text) noexcept;
 
 }  // namespace morlit::py

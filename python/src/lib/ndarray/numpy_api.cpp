@@ -144,14 +144,14 @@ PyRef plain_view(PyObject* array) {
   return PyRef::steal(table_entry<View>(kViewSlot)(array, nullptr, array_type));
 }
 
-PyRef new_array_for_overwrite(int type_number, std::span<const npy_intp> shape) {
+PyResult<PyRef> new_array_for_overwrite(int type_number, std::span<const npy_intp> shape) {
   // Every element is written before the array is returned (or the array is dropped), so the
   // zero-fill a fresh NumPy array would get is skipped.
   using Empty = PyObject* (*)(int, const npy_intp*, PyObject*, int);
   PyRef descriptor = descriptor_from_type(type_number);
   PyObject* array = table_entry<Empty>(kEmptySlot)(static_cast<int>(shape.size()), shape.data(),
                                                    descriptor.release(), 0);
-  if (array == nullptr) MORLIT_PYTHON_API_CALL_FAILED();
+  if (array == nullptr) return pending_error();
   return PyRef::steal(array);
 }
 

@@ -47,7 +47,7 @@ bool type_check(PyObject* object) {
 PyRef plain_view(PyObject* array);
 
 // A new C-order array of the type number and shape whose every element the caller overwrites;
-// a failure is an internal fault after the pending error has been printed.
-PyRef new_array_for_overwrite(int type_number, std::span<const npy_intp> shape);
+// when NumPy cannot make it, its error (a MemoryError) is pending, for the caller to hand on.
+PyResult<PyRef> new_array_for_overwrite(int type_number, std::span<const npy_intp> shape);
 
 }  // namespace morlit::py::numpy

@@ -22,9 +22,12 @@ class AllocatingOutput {
  public:
   PyResult<std::optional<OutputRun>> prepare(const ReadonlyArray& input) {
     const PyArrayObject_fields* fields = numpy::array_fields(input.get());
-    array_ = numpy::new_array_for_overwrite(
+    PyResult<PyRef> made_array = numpy::new_array_for_overwrite(
         numpy::type_number<T>(),
         std::span<const npy_intp>(fields->dimensions, static_cast<std::size_t>(fields->nd)));
+    // NumPy's own error (a MemoryError when the output does not fit) reaches the caller.
+    MORLIT_RETURN_IF_ERROR(made_array);
+    array_ = made_array.take();
     const PyArrayObject_fields* made = numpy::array_fields(array_.get());
     if ((made->flags & numpy::kCContiguousFlag) == 0) {
       MORLIT_INTERNAL_FAULT("a new array is not in row-major order");
