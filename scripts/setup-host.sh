@@ -2,13 +2,15 @@
 # Installs what the host (Debian 12) needs to build and test: native and AArch64 cross
 # compilers, Highway for both architectures (arm64 through multiarch), qemu-user to run AArch64
 # tests, debootstrap for the reference root, GoogleTest sources, and Debian's Python 3.11 with
-# NumPy, pytest and hypothesis (/usr/bin/python3).
+# NumPy, pytest and hypothesis (/usr/bin/python3); for the Windows stage MinGW-w64's GCC, Wine
+# to run its programs, and clang for the AArch64 Windows compile.
 # Does nothing, quickly, when everything is installed; runs apt-get update only when it must.
 set -euo pipefail
 
 packages=(
   debootstrap qemu-user g++ g++-aarch64-linux-gnu cmake ninja-build libgtest-dev googletest
   python3-numpy python3-pytest python3-hypothesis python3-dev libhwy-dev libhwy-dev:arm64
+  g++-mingw-w64-x86-64-posix wine64 clang
 )
 
 missing=()

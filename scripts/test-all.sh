@@ -5,15 +5,19 @@
 # A stage is a standalone bash script (set -euo pipefail) that can also be run by itself:
 #   - it starts with  cd "$(dirname "$0")/../.."  to work from the checkout's top;
 #   - it builds what it tests in its own directory under build/ (build/<env>-<what>);
-#   - it runs one test runner (ctest, pytest) that fails on any failed test and also when it
-#     ran no test (ctest --no-tests=error; pytest's exit code 5 is a failure);
+#   - it runs one test runner (ctest, pytest, or a GoogleTest program run directly) that fails
+#     on any failed test and also when it ran no test (ctest --no-tests=error; pytest's exit
+#     code 5 is a failure; a GoogleTest stage checks that its programs passed some test);
 #   - inside the reference root it runs as  scripts/reference-root.sh bash -euc '...'.
 # Numbering: 1x-3x engine (C++) tests, 4x and later the Python module; keep the NN unique.
 # A stage that is not executable is skipped.
 #
 # Each stage's output is shown and kept in build/test-logs/<stage>.log. At the end the
 # runners' closing lines of every stage are repeated ("N% tests passed, ..." from ctest,
-# "N passed ... in Ns" from pytest), then one line adding them up: "total: N passed, N failed".
+# "N passed ... in Ns" from pytest, "[  PASSED  ] N tests." and the counts of skipped and failed
+# tests from a GoogleTest program), then one line adding them up: "total: N passed, N failed".
+# GoogleTest's lines count only in a stage without ctest, whose --output-on-failure repeats
+# them for each failed test.
 set -uo pipefail
 
 cd "$(dirname "$0")/.."
@@ -25,10 +29,18 @@ passed=0 failed=0 skipped=0
 status=0
 ran=0
 
-# Adds one runner's closing line to the totals; ignores lines of any other shape.
+# Adds one runner's closing line to the totals; ignores lines of any other shape. GoogleTest's
+# lines count when the second argument is "gtest"; of its "[  FAILED  ]" lines only the count
+# before "listed below" is a closing line, not those naming one test each.
 count_closing_line() {
-  local line=$1 n
-  if [[ $line =~ ^[0-9]+%\ tests\ passed,\ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+  local line=$1 runner=${2:-} n
+  if [[ $runner == gtest && $line =~ ^\[\ \ PASSED\ \ \]\ ([0-9]+)\ tests?\.$ ]]; then
+    passed=$((passed + BASH_REMATCH[1]))
+  elif [[ $runner == gtest && $line =~ ^\[\ \ FAILED\ \ \]\ ([0-9]+)\ tests?,\ listed\ below:$ ]]; then
+    failed=$((failed + BASH_REMATCH[1]))
+  elif [[ $runner == gtest && $line =~ ^\[\ \ SKIPPED\ \]\ ([0-9]+)\ tests?,\ listed\ below:$ ]]; then
+    skipped=$((skipped + BASH_REMATCH[1]))
+  elif [[ $line =~ ^[0-9]+%\ tests\ passed,\ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
     failed=$((failed + BASH_REMATCH[1]))
     passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
   elif [[ $line =~ (^|[=\ ])[0-9]+\ (passed|failed|skipped|errors?|no\ tests\ ran).*\ in\ [0-9.]+s ]]; then
@@ -59,8 +71,10 @@ for stage in scripts/test-stages/[0-9][0-9]-*.sh; do
   else
     summary+=("stage $name: FAILED with exit code $rc ($((SECONDS - start))s)")
   fi
+  runner=gtest
+  if grep -qE '^[0-9]+% tests passed, ' "$log_dir/$name.log"; then runner=ctest; fi
   while IFS= read -r line; do
-    if count_closing_line "$line"; then summary+=("  $line"); fi
+    if count_closing_line "$line" "$runner"; then summary+=("  $line"); fi
   done <"$log_dir/$name.log"
   if [[ $rc -ne 0 ]]; then
     status=1

@@ -3,6 +3,7 @@
 // the same run.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -35,13 +36,25 @@ double best_seconds(int reps, Body&& body) {
   return best;
 }
 
+// Makes the compiler treat the bytes at p as read, so that a copy into them is never dropped.
+inline void keep_written(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)  // GCC and Clang, clang-cl included
+  asm volatile("" : : "r"(p) : "memory");
+#else  // MSVC, which has no inline assembly on x86-64 or AArch64
+  // The pointer escapes to a volatile, and a signal fence lets no write move past this point.
+  static const void* volatile escaped;
+  escaped = p;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+}
+
 // memcpy of `bytes` bytes between two buffers of their own (faulted in before timing).
 inline double memcpy_seconds(std::size_t bytes, int reps) {
   const std::vector<unsigned char> source(bytes, 2);
   std::vector<unsigned char> copy(bytes, 1);
   return best_seconds(reps, [&] {
     std::memcpy(copy.data(), source.data(), bytes);
-    asm volatile("" : : "r"(copy.data()) : "memory");
+    keep_written(copy.data());
   });
 }
 

@@ -7,9 +7,30 @@
 
 #include "float16_form.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// How the processor is asked: CPUID on x86-64 under every OS; on AArch64 the OS's record of the
+// processor's features (ARM64EC code runs on an AArch64 processor, though it defines _M_X64).
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(_M_ARM64EC)
+#define MORLIT_ASK_CPUID 1
+#if defined(_MSC_VER)  // MSVC and clang-cl
+#include <intrin.h>
+#else  // GCC and Clang
 #include <cpuid.h>
+#endif
+#elif defined(_WIN32) && (defined(__aarch64__) || defined(_M_ARM64) || defined(_M_ARM64EC))
+#define MORLIT_ASK_WINDOWS 1
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// Older SDK and MinGW-w64 headers lack the name of this feature number.
+#ifndef PF_ARM_V82_FP16_INSTRUCTIONS_AVAILABLE
+#define PF_ARM_V82_FP16_INSTRUCTIONS_AVAILABLE 67
+#endif
 #elif defined(__aarch64__) && defined(__linux__)
+#define MORLIT_ASK_AUXV 1
 #include <sys/auxv.h>
 #endif
 
@@ -22,21 +43,43 @@ namespace {
 
 std::atomic<Fp16FormState> detected_form{Fp16FormState::Unknown};
 
-bool processor_reports_fp16() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(MORLIT_ASK_CPUID)
+// CPUID leaf 1's ECX, or 0 where the processor has no leaf 1.
+std::uint32_t cpuid1_ecx() {
+#if defined(_MSC_VER)
+  int registers[4] = {};
+  __cpuid(registers, 0);
+  if (registers[0] < 1) return 0;
+  __cpuid(registers, 1);
+  return static_cast<std::uint32_t>(registers[2]);
+#else
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
-    return false;
-  }
-  constexpr unsigned kOsxsave = 1u << 27;
-  std::uint64_t xcr0 = 0;
-  if ((ecx & kOsxsave) != 0) {
-    std::uint32_t low = 0, high = 0;
-    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    xcr0 = (std::uint64_t{high} << 32) | low;
-  }
-  return x86_f16c_usable(ecx, xcr0);
-#elif defined(__aarch64__) && defined(__linux__)
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return 0;
+  return ecx;
+#endif
+}
+
+// XCR0, the register state the OS saves; readable only where CPUID reports OSXSAVE.
+std::uint64_t xcr0() {
+#if defined(_MSC_VER)
+  return _xgetbv(0);
+#else
+  std::uint32_t low = 0, high = 0;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (std::uint64_t{high} << 32) | low;
+#endif
+}
+#endif
+
+bool processor_reports_fp16() {
+#if defined(MORLIT_ASK_CPUID)
+  constexpr std::uint32_t kOsxsave = 1u << 27;
+  const std::uint32_t ecx = cpuid1_ecx();
+  return x86_f16c_usable(ecx, (ecx & kOsxsave) != 0 ? xcr0() : 0);
+#elif defined(MORLIT_ASK_WINDOWS)
+  // Non-zero when the processor has the half-precision arithmetic instructions.
+  return IsProcessorFeaturePresent(PF_ARM_V82_FP16_INSTRUCTIONS_AVAILABLE) != 0;
+#elif defined(MORLIT_ASK_AUXV)
   return aarch64_fp16_usable(getauxval(AT_HWCAP));
 #else
   return false;

@@ -7,7 +7,9 @@
 
 #include "morlit/float16.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// F16C forms for GCC and Clang in their GNU mode (MinGW included). clang-cl declares the F16C
+// intrinsics only in files built for F16C, and MSVC keeps the software forms.
+#if defined(__x86_64__) && defined(__GNUC__)
 #define MORLIT_FP16_HARDWARE_FORMS 1
 #define MORLIT_FP16_HARDWARE_NARROWS_F64 0
 
@@ -28,8 +30,13 @@ Float16 f16_sub(Float16 a, Float16 b);
 #include <arm_fp16.h>
 
 // Half-precision arithmetic needs FEAT_FP16; the conversions are in every AArch64 processor.
+// Clang names the feature "fullfp16" and declares the scalar FP16 intrinsics only in files built
+// for it, so with Clang (clang-cl included) the arithmetic is on _Float16 values, which it adds
+// in one half-precision instruction where the feature is enabled.
 #if defined(__ARM_FEATURE_FP16_SCALAR_ARITHMETIC)
 #define MORLIT_FP16_ARITHMETIC_TARGET
+#elif defined(__clang__)
+#define MORLIT_FP16_ARITHMETIC_TARGET __attribute__((target("fullfp16")))
 #else
 #define MORLIT_FP16_ARITHMETIC_TARGET __attribute__((target("arch=armv8.2-a+fp16")))
 #endif
@@ -62,6 +69,27 @@ inline Float16 f64_to_f16(double x) {
   return from_half(static_cast<__fp16>(x));
 }
 
+#if defined(__clang__)
+inline _Float16 to_float16(Float16 x) {
+  _Float16 h;
+  std::memcpy(&h, &x.bits, sizeof h);
+  return h;
+}
+
+inline Float16 from_float16(_Float16 h) {
+  Float16 x;
+  std::memcpy(&x.bits, &h, sizeof h);
+  return x;
+}
+
+MORLIT_FP16_ARITHMETIC_TARGET inline Float16 f16_add(Float16 a, Float16 b) {
+  return from_float16(to_float16(a) + to_float16(b));
+}
+
+MORLIT_FP16_ARITHMETIC_TARGET inline Float16 f16_sub(Float16 a, Float16 b) {
+  return from_float16(to_float16(a) - to_float16(b));
+}
+#else
 MORLIT_FP16_ARITHMETIC_TARGET inline Float16 f16_add(Float16 a, Float16 b) {
   return from_half(vaddh_f16(to_half(a), to_half(b)));
 }
@@ -69,6 +97,7 @@ MORLIT_FP16_ARITHMETIC_TARGET inline Float16 f16_add(Float16 a, Float16 b) {
 MORLIT_FP16_ARITHMETIC_TARGET inline Float16 f16_sub(Float16 a, Float16 b) {
   return from_half(vsubh_f16(to_half(a), to_half(b)));
 }
+#endif
 
 }  // namespace morlit::hw
 

@@ -4,7 +4,7 @@
 
 #include "float16_soft.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && defined(__GNUC__)
 
 #include <immintrin.h>
 

@@ -12,7 +12,11 @@
 
 namespace exact_oracle {
 
-// A GNU extension that both target compilers have.
+// 128-bit integers: a GNU extension of GCC and Clang (clang-cl too) on 64-bit targets; MSVC has
+// none, so the tests need one of those compilers.
+#if !defined(__SIZEOF_INT128__)
+#error "the exact oracle needs __int128: build the tests with GCC or Clang"
+#endif
 __extension__ typedef unsigned __int128 u128;
 __extension__ typedef __int128 i128;
 using morlit::OutOfRangeMode;

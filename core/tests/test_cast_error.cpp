@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -145,10 +146,26 @@ Rounded printf_rounded(double magnitude, int significant_digits) {
   return {significand, exponent};
 }
 
+// The float64 nearest to a decimal, and how many characters it took (0 when none could be read).
+// std::from_chars must round correctly; the C library's strtod need not, and MinGW-w64's is one
+// unit off for some values.
+struct ReadBack {
+  double value = 0;
+  std::size_t used = 0;
+};
+
+ReadBack read_nearest(std::string_view text) {
+  ReadBack read;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read.value);
+  if (error == std::errc{}) read.used = static_cast<std::size_t>(end - text.data());
+  return read;
+}
+
 bool reads_back(long long significand, int exponent, double magnitude) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%llde%d", significand, exponent);
-  return std::strtod(buffer, nullptr) == magnitude;
+  const ReadBack read = read_nearest(buffer);
+  return read.used != 0 && read.value == magnitude;
 }
 
 Decimal normalised(long long significand, int exponent) {
@@ -193,10 +210,9 @@ void check_shortest_nearest(double value, int& rounded_form_fails) {
   ASSERT_TRUE(is_positional(text)) << std::hex << bits;
   ASSERT_EQ(text.front() == '-', std::signbit(value)) << text;
 
-  char* end = nullptr;
-  const double back = std::strtod(text.c_str(), &end);
-  ASSERT_EQ(end, text.c_str() + text.size()) << text;
-  ASSERT_EQ(std::bit_cast<std::uint64_t>(back), bits) << text;
+  const ReadBack back = read_nearest(text);
+  ASSERT_EQ(back.used, text.size()) << text;
+  ASSERT_EQ(std::bit_cast<std::uint64_t>(back.value), bits) << text;
 
   const double magnitude = std::fabs(value);
   const Decimal ours = read_decimal(text);

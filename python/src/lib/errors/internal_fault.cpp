@@ -1,7 +1,12 @@
 #include "errors/internal_fault.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <exception>
@@ -17,9 +22,16 @@ namespace {
 std::atomic<PyObject*> fault_type_cell{nullptr};
 std::atomic<bool> fault_reported_before{false};
 
+// Straight to descriptor 2, past any buffering.
 void write_stderr(std::string_view text) {
   while (!text.empty()) {
+#if defined(_WIN32)
+    // The C runtime's _write takes an unsigned count and returns an int.
+    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(text.size(), 1u << 30));
+    const int written = _write(2, text.data(), chunk);
+#else
     const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+#endif
     if (written <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
