@@ -169,12 +169,14 @@ HWY_INLINE bool round_normal_to_float32(DU32 du32, VF64 x, RoundingMode mode, hn
   const hn::DFromV<VF64> df64;
   const hn::RebindToUnsigned<decltype(df64)> du64;
   const auto magnitude = cut_to_float32_magnitude(df64, x, mode);
+  // 2^-126 <= magnitude <= the largest float32, in one unsigned comparison: below 2^-126 the
+  // difference wraps around past every normal one. Infinities and NaNs lie above.
+  constexpr std::uint64_t least_normal = 0x3810000000000000;
+  constexpr std::uint64_t largest = 0x47EFFFFFE0000000;
+  const auto above_least = hn::Sub(magnitude, hn::Set(du64, least_normal));
+  const auto normal = hn::Lt(above_least, hn::Set(du64, largest - least_normal + 1));
   // A zero result is right too: it comes only from |x| < 2^-1045, far below float32's least
   // subnormal, and under a mode that rounds such an x to zero.
-  // 2^-126 <= magnitude <= the largest float32 (Highway 1.0 compares integers only strictly);
-  // infinities and NaNs lie above.
-  const auto normal = hn::And(hn::Gt(magnitude, hn::Set(du64, 0x3810000000000000u - 1)),
-                              hn::Lt(magnitude, hn::Set(du64, 0x47EFFFFFE0000000u + 1)));
   const auto accepted = hn::Or(normal, hn::Eq(magnitude, hn::Zero(du64)));
   if (!hn::AllTrue(du64, accepted)) return false;
   const auto rounded = hn::CopySignToAbs(hn::BitCast(df64, magnitude), x);
