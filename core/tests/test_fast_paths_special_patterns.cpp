@@ -6,11 +6,11 @@
 //
 // On each vector target every pattern sits alone at every lane of a group of ordinary values,
 // in the first group of a run and after a full group of ordinary values, with the group length
-// the pair's fast path reports. The fast path must leave the element path's destination bytes
-// and result; where the call goes to a block kernel, the kernel's block loops must match its
-// scalar drivers (with a scalar map that meets nothing, the same call takes the fast path,
-// which is held to the element path too). The suite's fast-paths-off instance holds the element
-// path, and the block kernels' scalar drivers, to the exact oracle on the same patterns.
+// the pair's fast path reports. With no scalar map and with one that meets nothing, the fast
+// path must leave the element path's destination bytes and result; where a map-free call goes
+// to a block kernel, the kernel's block loops must match its scalar drivers. The suite's
+// fast-paths-off instance holds the element path, and the block kernels' scalar drivers, to the
+// exact oracle on the same patterns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -348,11 +348,12 @@ void sweep_target(RoundingMode rounding, OutOfRangeMode range, Report& report) {
     }
   };
 
+  // With a map, a call that would go to a block kernel takes the fast path.
+  against_element_path(map_meeting_nothing<S, T>(specials, ordinary), "a map meeting nothing");
   if (!takes_block_kernel<S, T>(true, rounding, range)) {
     against_element_path(MapEntries{}, "no map");
     return;
   }
-  against_element_path(map_meeting_nothing<S, T>(specials, ordinary), "a map meeting nothing");
 
   // The kernel's block loops on this target against its scalar drivers.
   const Kernel kernel = kernel_of<S, T>(range);
