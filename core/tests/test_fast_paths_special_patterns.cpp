@@ -7,10 +7,11 @@
 // On each vector target every pattern sits alone at every lane of a group of ordinary values,
 // in the first group of a run and after a full group of ordinary values, with the group length
 // the pair's fast path reports. With no scalar map and with one that meets nothing, the fast
-// path must leave the element path's destination bytes and result; where a map-free call goes
-// to a block kernel, the kernel's block loops must match its scalar drivers. The suite's
-// fast-paths-off instance holds the element path, and the block kernels' scalar drivers, to the
-// exact oracle on the same patterns.
+// path must leave the destination bytes and result the element path gives for the run (built
+// from its result for each value); where a map-free call goes to a block kernel, the kernel's
+// block loops must match its scalar drivers. The suite's fast-paths-off instance holds the
+// element path on runs, and the block kernels' scalar drivers, to the exact oracle on the same
+// patterns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -187,28 +189,25 @@ std::vector<std::uint64_t> run_with(const std::vector<std::uint64_t>& ordinary, 
 // Runs end with a few ordinary elements past the last whole group.
 constexpr std::size_t tail = 3;
 
-// The runs that put `special` at every position of a group of `group` elements, alone in it,
-// both in a run's first group and after a full group of ordinary values. A failing element
-// ends its run, so each of its places gets a run of its own; a converting one takes all of its
-// places in two runs.
+// The runs that put `special` alone in a group of `group` elements at every position of the
+// group, in a run's first group and after a full group of ordinary values. A failing element
+// ends its run, so each of its places gets a run of its own. A converting one takes all of its
+// places in one run: groups with the special at positions 0, 1, ..., each followed by an
+// ordinary group, and last the special at position 0 again, after that ordinary group.
 template <class Visit>
 void for_each_placement(const std::vector<std::uint64_t>& ordinary, std::uint64_t special,
                         bool fails, std::size_t group, Visit visit) {
   if (!fails) {
-    std::vector<std::size_t> first, after_ordinary;
-    for (std::size_t j = 0; j < group; ++j) {
-      first.push_back(j * group + j);
-      after_ordinary.push_back((2 * j + 1) * group + j);
-    }
-    visit(run_with(ordinary, group * group + tail, special, first), "every position");
-    visit(run_with(ordinary, 2 * group * group + tail, special, after_ordinary),
-          "every position, each after an ordinary group");
+    std::vector<std::size_t> places;
+    for (std::size_t j = 0; j < group; ++j) places.push_back(2 * j * group + j);
+    places.push_back(2 * group * group);
+    visit(run_with(ordinary, 2 * group * group + group + tail, special, places), "every position");
     return;
   }
   for (std::size_t j = 0; j < group; ++j) {
-    visit(run_with(ordinary, 2 * group + tail, special, {j}),
+    visit(run_with(ordinary, group + tail, special, {j}),
           "position " + std::to_string(j) + " of the first group");
-    visit(run_with(ordinary, 3 * group + tail, special, {group + j}),
+    visit(run_with(ordinary, 2 * group + tail, special, {group + j}),
           "position " + std::to_string(j) + " after an ordinary group");
   }
 }
@@ -255,6 +254,43 @@ std::string first_difference(const std::vector<unsigned char>& actual,
     }
   }
   return "none";
+}
+
+// What the element path does with one value on its own: the pattern it stores, or its error.
+// It converts element by element, so what it leaves for a run is each element's own result in
+// order, up to the first error and nothing from it on (which the fast-paths-off instance holds
+// to the oracle).
+struct Single {
+  std::uint64_t stored = 0;
+  CastResult error;
+};
+
+template <class S, class T>
+std::map<std::uint64_t, Single> element_path_singles(const std::vector<std::uint64_t>& values,
+                                                     const morlit::CastOptions<S, T>& options) {
+  std::map<std::uint64_t, Single> singles;
+  morlit::vector::enable_fast_paths(false);
+  for (const std::uint64_t x : values) {
+    const Left left = cast_run<S, T>({x}, options);
+    singles[x] = Single{element_at<T>(left.bytes.data(), 0), left.result};
+  }
+  morlit::vector::enable_fast_paths(true);
+  return singles;
+}
+
+template <class T>
+Left element_path_run(const std::vector<std::uint64_t>& run,
+                      const std::map<std::uint64_t, Single>& singles) {
+  Left left{std::nullopt, std::vector<unsigned char>((run.size() + 2) * sizeof(T), sentinel)};
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    const Single& single = singles.at(run[i]);
+    if (single.error) {
+      left.result = single.error;
+      break;
+    }
+    std::memcpy(left.bytes.data() + i * sizeof(T), &single.stored, sizeof(T));
+  }
+  return left;
 }
 
 // --- the pairs and their modes --------------------------------------------------------------
@@ -328,15 +364,16 @@ void sweep_target(RoundingMode rounding, OutOfRangeMode range, Report& report) {
   const auto against_element_path = [&](const MapEntries& map, const std::string& how) {
     const auto options = make_options<S, T>(map, rounding, range);
     const std::string where = config_name<S, T>(rounding, range, how);
+    std::vector<std::uint64_t> values = specials;
+    values.insert(values.end(), ordinary.begin(), ordinary.end());
+    const std::map<std::uint64_t, Single> singles = element_path_singles<S, T>(values, options);
     for (const std::uint64_t special : specials) {
       for_each_placement(
           ordinary, special, fails(special), group,
           [&](const std::vector<std::uint64_t>& run, const std::string& place) {
             if (report.full()) return;
             const Left fast = cast_run<S, T>(run, options);
-            morlit::vector::enable_fast_paths(false);
-            const Left element = cast_run<S, T>(run, options);
-            morlit::vector::enable_fast_paths(true);
+            const Left element = element_path_run<T>(run, singles);
             if (same_result(fast.result, element.result) && fast.bytes == element.bytes) {
               return;
             }
