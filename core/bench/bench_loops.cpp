@@ -95,6 +95,10 @@ void run_size(const Config& config, std::size_t n) {
                             uniform_float<double>(-1e30, 1e30));
   bench_pair<double, float>(config, n, O::Clamp, R::NearestAway,
                             uniform_float<double>(-1e39, 1e39));
+  bench_pair<double, float>(config, n, O::Absent, R::TowardsPositive,
+                            uniform_float<double>(-1e30, 1e30));
+  bench_pair<double, float>(config, n, O::Clamp, R::TowardsNegative,
+                            uniform_float<double>(-1e30, 1e30));
   bench_pair<float, Float16>(config, n, O::Absent, R::NearestEven, uniform_float<float>(-6e4, 6e4));
   bench_pair<float, Float16>(config, n, O::Clamp, R::TowardsPositive,
                              uniform_float<float>(-1e5, 1e5));

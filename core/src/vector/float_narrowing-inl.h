@@ -161,23 +161,26 @@ HWY_INLINE VU round_pattern_by_mode(DS ds, hn::Vec<DS> x, VU bits, RoundingMode 
 }
 
 // float64 to float32 under a mode other than nearest-even, on the float64 patterns
-// (cut_to_float32_bits), where every result is zero or a normal float32. Returns false,
+// (cut_to_float32_magnitude), where every result is zero or a normal float32. Returns false,
 // leaving `bits` as it was, when some lane's result would be subnormal or beyond float32's
 // largest value, or is an infinity or a NaN.
 template <class DU32, class VF64>
 HWY_INLINE bool round_normal_to_float32(DU32 du32, VF64 x, RoundingMode mode, hn::Vec<DU32>& bits) {
   const hn::DFromV<VF64> df64;
-  const hn::RebindToSigned<decltype(df64)> di64;
-  const auto rounded = cut_to_float32_bits(df64, x, mode);
-  const auto magnitude = hn::And(rounded, hn::Set(di64, 0x7FFFFFFFFFFFFFFF));
+  const hn::RebindToUnsigned<decltype(df64)> du64;
+  const auto magnitude = cut_to_float32_magnitude(df64, x, mode);
+  // 2^-126 <= magnitude <= the largest float32, in one unsigned comparison: below 2^-126 the
+  // difference wraps around past every normal one. Infinities and NaNs lie above.
+  constexpr std::uint64_t least_normal = 0x3810000000000000;
+  constexpr std::uint64_t largest = 0x47EFFFFFE0000000;
+  const auto above_least = hn::Sub(magnitude, hn::Set(du64, least_normal));
+  const auto normal = hn::Lt(above_least, hn::Set(du64, largest - least_normal + 1));
   // A zero result is right too: it comes only from |x| < 2^-1045, far below float32's least
   // subnormal, and under a mode that rounds such an x to zero.
-  // 2^-126 <= magnitude <= the largest float32 (Highway 1.0 compares integers only strictly).
-  const auto normal = hn::And(hn::Gt(magnitude, hn::Set(di64, 0x3810000000000000 - 1)),
-                              hn::Lt(magnitude, hn::Set(di64, 0x47EFFFFFE0000000 + 1)));
-  const auto accepted = hn::Or(normal, hn::Eq(magnitude, hn::Zero(di64)));
-  if (!hn::AllTrue(di64, accepted)) return false;
-  bits = hn::BitCast(du32, hn::DemoteTo(hn::Rebind<float, DU32>(), hn::BitCast(df64, rounded)));
+  const auto accepted = hn::Or(normal, hn::Eq(magnitude, hn::Zero(du64)));
+  if (!hn::AllTrue(du64, accepted)) return false;
+  const auto rounded = hn::CopySignToAbs(hn::BitCast(df64, magnitude), x);
+  bits = hn::BitCast(du32, hn::DemoteTo(hn::Rebind<float, DU32>(), rounded));
   return true;
 }
 

@@ -250,18 +250,24 @@ HWY_INLINE FastRun with_out_of_range(OutOfRangeMode mode, Body&& body) {
   return body.template operator()<OutOfRangeMode::Absent>();
 }
 
-// The float64 lanes v with the 29 low significand bits that float32 drops cut off under mode
-// (not nearest-even), as signed patterns: towards zero cuts them, a directed mode first adds
-// them all where it rounds away from zero, nearest-away adds half of them. A carry out of the
-// significand moves to the next binade, as it should. Where the result lies in float32's normal
-// range it is a float32 value, so its demotion is exact.
+// |v|'s float64 pattern with the 29 low significand bits that float32 drops rounded off under
+// mode (not nearest-even), as an unsigned magnitude: towards zero cuts them, a directed mode
+// first adds them all where it rounds away from zero, nearest-away adds half of them. The carry
+// is added to the magnitude alone, which is below 2^63, so it can neither overflow the lane nor
+// reach a sign: the result never falls below |v|'s pattern with the bits cut. A carry out of
+// the significand moves to the next binade, as it should; an infinity or a NaN stays at or
+// above infinity's pattern. Where the result lies in float32's normal range it is a float32
+// magnitude, so its demotion with v's sign is exact.
 template <class D>
-HWY_INLINE hn::Vec<hn::RebindToSigned<D>> cut_to_float32_bits(D, hn::Vec<D> v, RoundingMode mode) {
+HWY_INLINE hn::Vec<hn::RebindToUnsigned<D>> cut_to_float32_magnitude(D, hn::Vec<D> v,
+                                                                     RoundingMode mode) {
+  const hn::RebindToUnsigned<D> du;
   const hn::RebindToSigned<D> di;
-  const auto bits = hn::BitCast(di, v);
-  const auto dropped = hn::Set(di, (std::int64_t{1} << 29) - 1);
-  const auto negative = hn::BroadcastSignBit(bits);  // all ones where v < 0
-  hn::Vec<decltype(di)> carry;
+  const auto magnitude = hn::And(hn::BitCast(du, v), hn::Set(du, ~std::uint64_t{0} >> 1));
+  const auto dropped = hn::Set(du, (std::uint64_t{1} << 29) - 1);
+  // All ones where v's sign bit is set.
+  const auto negative = hn::BitCast(du, hn::BroadcastSignBit(hn::BitCast(di, v)));
+  hn::Vec<decltype(du)> carry;
   switch (mode) {
     case RoundingMode::TowardsPositive:
       carry = hn::AndNot(negative, dropped);
@@ -270,13 +276,13 @@ HWY_INLINE hn::Vec<hn::RebindToSigned<D>> cut_to_float32_bits(D, hn::Vec<D> v, R
       carry = hn::And(negative, dropped);
       break;
     case RoundingMode::NearestAway:
-      carry = hn::Set(di, std::int64_t{1} << 28);
+      carry = hn::Set(du, std::uint64_t{1} << 28);
       break;
     default:  // towards zero
-      carry = hn::Zero(di);
+      carry = hn::Zero(du);
       break;
   }
-  return hn::AndNot(dropped, hn::Add(bits, carry));
+  return hn::AndNot(dropped, hn::Add(magnitude, carry));
 }
 
 // --- the group walk -----------------------------------------------------------------------
