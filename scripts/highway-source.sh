@@ -41,9 +41,7 @@ fetch() {
   keyring=${MORLIT_REFERENCE_ROOT:-/var/tmp/morlit-reference-root}/usr/share/keyrings/debian-archive-keyring.gpg
   # Global, for the exit trap that removes it.
   apt_dir=$(mktemp -d "$cache/apt.XXXXXX")
-  # Expanded now: the trap runs after this function's locals are gone.
-  # shellcheck disable=SC2064
-  trap "rm -rf --one-file-system '$apt_dir'" EXIT
+  trap 'rm -rf --one-file-system "$apt_dir"' EXIT
   mkdir -p "$apt_dir"/{lists/partial,archives/partial,parts,preferences}
   for suite in testing unstable; do
     echo "deb-src [signed-by=$keyring] $mirror $suite main"
