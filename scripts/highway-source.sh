@@ -40,7 +40,8 @@ fetch() {
   "$checkout/scripts/reference-root.sh" true
   keyring=${MORLIT_REFERENCE_ROOT:-/var/tmp/morlit-reference-root}/usr/share/keyrings/debian-archive-keyring.gpg
   apt_dir=$(mktemp -d "$cache/apt.XXXXXX")
-  trap 'rm -rf --one-file-system "$apt_dir"' EXIT
+  # Expanded now: the variable is gone when the script exits.
+  trap "rm -rf --one-file-system '$apt_dir'" EXIT
   mkdir -p "$apt_dir"/{lists/partial,archives/partial,parts,preferences}
   for suite in testing unstable; do
     echo "deb-src [signed-by=$keyring] $mirror $suite main"
