@@ -41,6 +41,7 @@ fetch() {
   keyring=${MORLIT_REFERENCE_ROOT:-/var/tmp/morlit-reference-root}/usr/share/keyrings/debian-archive-keyring.gpg
   apt_dir=$(mktemp -d "$cache/apt.XXXXXX")
   # Expanded now: the variable is gone when the script exits.
+  # shellcheck disable=SC2064
   trap "rm -rf --one-file-system '$apt_dir'" EXIT
   mkdir -p "$apt_dir"/{lists/partial,archives/partial,parts,preferences}
   for suite in testing unstable; do
