@@ -36,11 +36,12 @@ print(\"\\n\".join(tomllib.load(open(\"pyproject.toml\", \"rb\"))[\"build-system
   install_into_build_env "${requires[@]}"
   # Exactly the requirements and their dependencies, nothing of the system site-packages.
   "$build_env/bin/python" -c "
-import importlib.metadata, sys
-from packaging.utils import canonicalize_name
-names = sorted(canonicalize_name(d.name) for d in importlib.metadata.distributions())
-for d in sorted(importlib.metadata.distributions(), key=lambda d: canonicalize_name(d.name)):
+import importlib.metadata, re, sys
+def canonical(name): return re.sub(r\"[-_.]+\", \"-\", name).lower()
+dists = sorted(importlib.metadata.distributions(), key=lambda d: canonical(d.name))
+for d in dists:
     print(f\"  {d.name} {d.version}\")
+names = [canonical(d.name) for d in dists]
 expected = open(sys.argv[1]).read().split()
 if names != expected:
     sys.exit(f\"the build environment holds {names}, not the requirement closure {expected}\")
@@ -92,6 +93,7 @@ if any(\"dist-packages\" in path for path in sys.path):
   hook "$source_tree" build_wheel "$work/dist"
   echo "wheel built in ${SECONDS}s: $(ls "$work/dist")"
 
+  # The user'"'"'s environment: it sees the system'"'"'s NumPy, pytest and hypothesis.
   python3 -m venv --system-site-packages "$work/venv"
   "$work/venv/bin/python" -m pip install --no-index --quiet "$work"/dist/morlit-*.whl
   # From outside the checkout, so that only the installed module can be imported.
