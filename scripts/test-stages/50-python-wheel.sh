@@ -24,7 +24,8 @@ exec scripts/reference-root.sh bash -euc '
 
   mapfile -t requires < <(python3 -c "
 import tomllib
-print(\"\\n\".join(tomllib.load(open(\"pyproject.toml\", \"rb\"))[\"build-system\"][\"requires\"]))")
+with open(\"pyproject.toml\", \"rb\") as file:
+    print(\"\\n\".join(tomllib.load(file)[\"build-system\"][\"requires\"]))")
   echo "--- build environment for: ${requires[*]}"
   python3 scripts/lib/debian-wheelhouse.py "$work/wheelhouse" "${requires[@]}" >"$work/closure.txt"
   build_env=$work/build-env
@@ -60,8 +61,8 @@ if any(\"dist-packages\" in path for path in sys.path):
       "$build_env/bin/python" "$scratch/driver/build-hook.py" "$scratch/results/$hook" "$hook" "$@")
   }
   requires_of() {
-    "$build_env/bin/python" -c "import json, sys; print(\"\\n\".join(json.load(open(sys.argv[1]))))" \
-      "$scratch/results/$1"
+    "$build_env/bin/python" -c "import json, sys
+print(\"\\n\".join(json.load(open(sys.argv[1]))))" "$scratch/results/$1"
   }
   # What a hook asks for beyond build-system.requires is installed the same way (offline,
   # which fails if it is anything Debian does not provide).
@@ -109,7 +110,7 @@ if any(\"dist-packages\" in path for path in sys.path):
     echo "the wheel'"'"'s module needs a shared Highway library" >&2
     exit 1
   fi
-  echo "symbol versions it needs: $(objdump -T "$module" | grep -oE "\((GLIBC|GLIBCXX|CXXABI)_[0-9.]+\)" |
-    tr -d "()" | sort -uV | tr "\n" " ")"
+  versions=$(objdump -T "$module" | grep -oE "\((GLIBC|GLIBCXX|CXXABI)_[0-9.]+\)" | tr -d "()")
+  echo "symbol versions it needs: $(sort -uV <<<"$versions" | tr "\n" " ")"
   venv/bin/python -m pytest -p no:cacheprovider "$top/python/tests"
 '
