@@ -26,7 +26,8 @@ suite=testing
 checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 packages=(
   python3 python3-dev python3-numpy python3-pytest python3-hypothesis python3-pip python3-venv
-  python3-scikit-build-core g++ cmake ninja-build googletest libgtest-dev libhwy-dev
+  python3-scikit-build-core python3-packaging g++ binutils cmake ninja-build googletest libgtest-dev
+  libhwy-dev
 )
 
 setup_log="$root.setup.log"
