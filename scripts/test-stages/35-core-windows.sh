@@ -37,8 +37,11 @@ if [[ -n $aligned_stack_moves ]]; then
 fi
 
 wine=/usr/lib/wine/wine64
-export WINEPREFIX=$PWD/$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-rm -rf "$WINEPREFIX"
+# A fresh prefix outside the checkout, removed afterwards: its drive links reach the whole file
+# system (z: is /), which nothing that walks the checkout should follow.
+wine_home=$(mktemp -d /tmp/morlit-wine.XXXXXX)
+trap 'rm -rf --one-file-system "$wine_home"' EXIT
+export WINEPREFIX=$wine_home/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 echo "--- $("$wine" --version) in a new prefix"
 "$wine" wineboot --init >"$work/wineboot.log" 2>&1 || {
   cat "$work/wineboot.log"

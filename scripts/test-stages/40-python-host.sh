@@ -3,7 +3,7 @@
 # and the whole pytest suite run against it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake -S . -B build/py-host -G Ninja -DPython_EXECUTABLE=/usr/bin/python3 \
-  -DMORLIT_BUILD_TESTS=OFF -DMORLIT_BUILD_BENCH=OFF
-cmake --build build/py-host --target _morlit
-PYTHONPATH=build/py-host/python /usr/bin/python3 -m pytest -p no:cacheprovider python/tests
+# The build tree of stage 30, configured alike: after it, only the module is left to build.
+cmake -S . -B build/host -G Ninja -DCMAKE_CXX_COMPILER=/usr/bin/g++ -DPython_EXECUTABLE=/usr/bin/python3
+cmake --build build/host --target _morlit
+PYTHONPATH=build/host/python /usr/bin/python3 -m pytest -p no:cacheprovider python/tests

@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 exec scripts/reference-root.sh bash -euc '
-  cmake -S . -B build/py-reference -G Ninja -DPython_EXECUTABLE=/usr/bin/python3 \
-    -DMORLIT_BUILD_TESTS=OFF -DMORLIT_BUILD_BENCH=OFF
-  cmake --build build/py-reference --target _morlit
-  PYTHONPATH=build/py-reference/python python3 -m pytest -p no:cacheprovider python/tests
+  # The build tree of stage 10, configured alike: after it, only the module is left to build.
+  cmake -S . -B build/reference -G Ninja -DPython_EXECUTABLE=/usr/bin/python3
+  cmake --build build/reference --target _morlit
+  PYTHONPATH=build/reference/python python3 -m pytest -p no:cacheprovider python/tests
 '
