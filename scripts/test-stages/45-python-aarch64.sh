@@ -23,33 +23,22 @@ exec scripts/aarch64-sysroot.sh bash -euc '
     -DMORLIT_BUILD_TESTS=OFF -DMORLIT_BUILD_BENCH=OFF
   cmake --build "$work" --target _morlit
 
-  # Each processor runs the suite in four shards (every fourth test), the eight processes side
-  # by side: one emulated interpreter keeps only one core busy.
+  # Each processor runs the suite in four shards, the eight processes side by side: one
+  # emulated interpreter keeps only one core busy. Each processor'"'"'s output follows in turn.
   cpus=(cortex-a53 max,pauth-impdef=on)
-  shards=4
-  runs=() pids=()
+  pids=()
   for cpu in "${cpus[@]}"; do
-    for ((k = 0; k < shards; k++)); do
-      run="${cpu%%,*}-$k"
-      MORLIT_EMULATED=qemu-aarch64 PYTHONPATH="$work/python" \
-        qemu-aarch64 -cpu "$cpu" -L "$sysroot" "$sysroot/usr/bin/python3" \
-        -m pytest -p no:cacheprovider -rs --shard "$k/$shards" python/tests \
-        >"$work/pytest-$run.log" 2>&1 &
-      runs+=("$cpu, shard $k/$shards") pids+=($!)
-    done
+    MORLIT_EMULATED=qemu-aarch64 PYTHONPATH="$work/python" scripts/lib/pytest-shards.sh 4 \
+      "$work/${cpu%%,*}" qemu-aarch64 -cpu "$cpu" -L "$sysroot" "$sysroot/usr/bin/python3" \
+      -m pytest -p no:cacheprovider -rs python/tests >"$work/pytest-${cpu%%,*}.log" 2>&1 &
+    pids+=($!)
   done
-  echo "pytest under qemu-aarch64 -cpu ${cpus[*]}, $shards shards each, side by side; their output follows"
   status=0
-  for i in "${!pids[@]}"; do
-    wait "${pids[$i]}" || status=1
+  for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
   done
-  i=0
   for cpu in "${cpus[@]}"; do
-    for ((k = 0; k < shards; k++)); do
-      echo "--- pytest under qemu-aarch64 -cpu ${runs[$i]}"
-      cat "$work/pytest-${cpu%%,*}-$k.log"
-      i=$((i + 1))
-    done
+    cat "$work/pytest-${cpu%%,*}.log"
   done
   exit $status
 '
