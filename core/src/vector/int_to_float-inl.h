@@ -80,8 +80,7 @@ template <class D>
 HWY_INLINE hn::Vec<hn::Rebind<float, D>> to_float32(D d, hn::Vec<D> v, RoundingMode mode) {
   const hn::Rebind<float, D> df32;
   if (mode == RoundingMode::NearestEven) return hn::DemoteTo(df32, v);
-  const auto magnitude = hn::BitCast(d, cut_to_float32_magnitude(d, v, mode));
-  return hn::DemoteTo(df32, hn::CopySignToAbs(magnitude, v));  // exact
+  return hn::DemoteTo(df32, cut_finite_to_float32(d, v, mode));  // exact
 }
 
 // s + e rounded to float64 by mode: s, or its neighbour one unit in the last place away from

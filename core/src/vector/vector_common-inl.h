@@ -250,39 +250,59 @@ HWY_INLINE FastRun with_out_of_range(OutOfRangeMode mode, Body&& body) {
   return body.template operator()<OutOfRangeMode::Absent>();
 }
 
-// |v|'s float64 pattern with the 29 low significand bits that float32 drops rounded off under
-// mode (not nearest-even), as an unsigned magnitude: towards zero cuts them, a directed mode
-// first adds them all where it rounds away from zero, nearest-away adds half of them. The carry
-// is added to the magnitude alone, which is below 2^63, so it can neither overflow the lane nor
-// reach a sign: the result never falls below |v|'s pattern with the bits cut. A carry out of
-// the significand moves to the next binade, as it should; an infinity or a NaN stays at or
-// above infinity's pattern. Where the result lies in float32's normal range it is a float32
-// magnitude, so its demotion with v's sign is exact.
+// The 29 low significand bits float32 drops, as a float64 pattern mask.
+template <class DU>
+HWY_INLINE hn::Vec<DU> float32_dropped_bits(DU du) {
+  return hn::Set(du, (std::uint64_t{1} << 29) - 1);
+}
+
+// What a float64 pattern gets added before the 29 low significand bits that float32 drops are
+// cut off, under mode (not nearest-even), in unsigned lanes: nothing towards zero; all of them
+// where a directed mode rounds away from zero (`negative` is all ones where the value is
+// negative); half of them for nearest-away.
+template <class DU>
+HWY_INLINE hn::Vec<DU> float32_cut_carry(DU du, hn::Vec<DU> negative, RoundingMode mode) {
+  const auto dropped = float32_dropped_bits(du);
+  switch (mode) {
+    case RoundingMode::TowardsPositive:
+      return hn::AndNot(negative, dropped);
+    case RoundingMode::TowardsNegative:
+      return hn::And(negative, dropped);
+    case RoundingMode::NearestAway:
+      return hn::Set(du, std::uint64_t{1} << 28);
+    default:  // towards zero
+      return hn::Zero(du);
+  }
+}
+
+// |v|'s float64 pattern rounded to float32's precision under mode (not nearest-even), as an
+// unsigned magnitude. The carry is added to the magnitude alone, which is below 2^63, so it can
+// neither overflow the lane nor reach a sign: the result never falls below |v|'s pattern with
+// the bits cut. A carry out of the significand moves to the next binade, as it should; an
+// infinity or a NaN stays at or above infinity's pattern. Where the result lies in float32's
+// normal range it is a float32 magnitude, so its demotion with v's sign is exact.
 template <class D>
 HWY_INLINE hn::Vec<hn::RebindToUnsigned<D>> cut_to_float32_magnitude(D, hn::Vec<D> v,
                                                                      RoundingMode mode) {
   const hn::RebindToUnsigned<D> du;
   const hn::RebindToSigned<D> di;
   const auto magnitude = hn::And(hn::BitCast(du, v), hn::Set(du, ~std::uint64_t{0} >> 1));
-  const auto dropped = hn::Set(du, (std::uint64_t{1} << 29) - 1);
-  // All ones where v's sign bit is set.
   const auto negative = hn::BitCast(du, hn::BroadcastSignBit(hn::BitCast(di, v)));
-  hn::Vec<decltype(du)> carry;
-  switch (mode) {
-    case RoundingMode::TowardsPositive:
-      carry = hn::AndNot(negative, dropped);
-      break;
-    case RoundingMode::TowardsNegative:
-      carry = hn::And(negative, dropped);
-      break;
-    case RoundingMode::NearestAway:
-      carry = hn::Set(du, std::uint64_t{1} << 28);
-      break;
-    default:  // towards zero
-      carry = hn::Zero(du);
-      break;
-  }
-  return hn::AndNot(dropped, hn::Add(magnitude, carry));
+  const auto carry = float32_cut_carry(du, negative, mode);
+  return hn::AndNot(float32_dropped_bits(du), hn::Add(magnitude, carry));
+}
+
+// The same rounding for finite lanes only, keeping the sign in place: a finite pattern's
+// magnitude is below infinity's, so adding a carry below 2^29 can reach neither the sign bit
+// nor a NaN. One step cheaper, for values known to be finite (integers converted exactly).
+template <class D>
+HWY_INLINE hn::Vec<D> cut_finite_to_float32(D d, hn::Vec<D> v, RoundingMode mode) {
+  const hn::RebindToUnsigned<D> du;
+  const hn::RebindToSigned<D> di;
+  const auto bits = hn::BitCast(du, v);
+  const auto negative = hn::BitCast(du, hn::BroadcastSignBit(hn::BitCast(di, v)));
+  const auto carry = float32_cut_carry(du, negative, mode);
+  return hn::BitCast(d, hn::AndNot(float32_dropped_bits(du), hn::Add(bits, carry)));
 }
 
 // --- the group walk -----------------------------------------------------------------------
