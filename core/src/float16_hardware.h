@@ -43,13 +43,18 @@ Float16 f16_sub(Float16 a, Float16 b);
 
 namespace morlit::hw {
 
-inline __fp16 to_half(Float16 x) {
-  __fp16 h;
+// A float16 pattern as the compiler's half-precision type H (__fp16, or Clang's _Float16), and
+// back.
+template <class H = __fp16>
+inline H to_half(Float16 x) {
+  H h;
   std::memcpy(&h, &x.bits, sizeof h);
   return h;
 }
 
-inline Float16 from_half(__fp16 h) {
+template <class H>
+inline Float16 from_half(H h) {
+  static_assert(sizeof h == sizeof(Float16::bits));
   Float16 x;
   std::memcpy(&x.bits, &h, sizeof h);
   return x;
@@ -70,24 +75,12 @@ inline Float16 f64_to_f16(double x) {
 }
 
 #if defined(__clang__)
-inline _Float16 to_float16(Float16 x) {
-  _Float16 h;
-  std::memcpy(&h, &x.bits, sizeof h);
-  return h;
-}
-
-inline Float16 from_float16(_Float16 h) {
-  Float16 x;
-  std::memcpy(&x.bits, &h, sizeof h);
-  return x;
-}
-
 MORLIT_FP16_ARITHMETIC_TARGET inline Float16 f16_add(Float16 a, Float16 b) {
-  return from_float16(to_float16(a) + to_float16(b));
+  return from_half(to_half<_Float16>(a) + to_half<_Float16>(b));
 }
 
 MORLIT_FP16_ARITHMETIC_TARGET inline Float16 f16_sub(Float16 a, Float16 b) {
-  return from_float16(to_float16(a) - to_float16(b));
+  return from_half(to_half<_Float16>(a) - to_half<_Float16>(b));
 }
 #else
 MORLIT_FP16_ARITHMETIC_TARGET inline Float16 f16_add(Float16 a, Float16 b) {

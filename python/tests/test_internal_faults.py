@@ -2,31 +2,22 @@
 a PanicException handed back by Python code resumes its fault; a fault raised with the stack all but
 spent still reaches the caller; memory exhaustion, in the module or in NumPy, is MemoryError."""
 
-import ctypes
-import importlib
 
 import numpy as np
 import pytest
 
 from _morlit import cast_array
+from borrow_table import Registry
 from conftest import under_sanitizer
-from helpers import NEAREST, NUMPY_MAJOR
+from helpers import NEAREST
 
 
 def hold_for_writing(array):
-    """Registers an exclusive borrow of the array through the shared registry, as another
-    extension writing into it would; returns the release."""
-    cast_array(np.zeros(1), target_dtype="int8", **NEAREST)
-    multiarray = importlib.import_module("numpy._core.multiarray" if NUMPY_MAJOR >= 2 else "numpy.core.multiarray")
-    get_pointer = ctypes.pythonapi.PyCapsule_GetPointer
-    get_pointer.argtypes = [ctypes.py_object, ctypes.c_char_p]
-    get_pointer.restype = ctypes.c_void_p
-    words = (ctypes.c_uint64 * 6).from_address(
-        get_pointer(multiarray._RUST_NUMPY_BORROW_CHECKING_API, b"_RUST_NUMPY_BORROW_CHECKING_API"))
-    acquire_mut = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.py_object)(words[3])
-    release_mut = ctypes.PYFUNCTYPE(None, ctypes.c_void_p, ctypes.py_object)(words[5])
-    assert acquire_mut(words[1], array) == 0
-    return lambda: release_mut(words[1], array)
+    """Registers an exclusive borrow of the array, as another extension writing into it would;
+    returns the release."""
+    registry = Registry()
+    assert registry.acquire_mut(array) == 0
+    return lambda: registry.release_mut(array)
 
 
 def caught_fault(call):
@@ -117,12 +108,13 @@ OUT_OF_MEMORY_CALLS = {
 }
 
 OUT_OF_MEMORY = """
-import ctypes, importlib, resource, numpy as np, _morlit
+import resource, numpy as np, _morlit
+from borrow_table import Registry
 def vm_size():
     for line in open("/proc/self/status"):
         if line.startswith("VmSize:"):
             return int(line.split()[1]) * 1024
-_morlit.cast_array(np.zeros(1), target_dtype="int8", rounding_mode="nearest-even")  # the registry
+registry = Registry()
 ARRAYS
 soft, hard = resource.getrlimit(resource.RLIMIT_AS)
 resource.setrlimit(resource.RLIMIT_AS, (vm_size() + (32 << 20), hard))
@@ -134,17 +126,8 @@ finally:
     resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
 print(isinstance(caught, MemoryError), caught.__cause__, caught.__context__)
 # Nothing of the call stays registered: another extension may now take the input for writing.
-major = int(np.__version__.split(".")[0])
-multiarray = importlib.import_module("numpy._core.multiarray" if major >= 2 else "numpy.core.multiarray")
-get_pointer = ctypes.pythonapi.PyCapsule_GetPointer
-get_pointer.argtypes = [ctypes.py_object, ctypes.c_char_p]
-get_pointer.restype = ctypes.c_void_p
-words = (ctypes.c_uint64 * 6).from_address(
-    get_pointer(multiarray._RUST_NUMPY_BORROW_CHECKING_API, b"_RUST_NUMPY_BORROW_CHECKING_API"))
-acquire_mut = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.py_object)(words[3])
-release_mut = ctypes.PYFUNCTYPE(None, ctypes.c_void_p, ctypes.py_object)(words[5])
-print(acquire_mut(words[1], arr))
-release_mut(words[1], arr)
+print(registry.acquire_mut(arr))
+registry.release_mut(arr)
 print(_morlit.cast_array(np.array([1.5, 2.5]), target_dtype="int8", rounding_mode="nearest-even").tolist())
 """
 
@@ -163,18 +146,12 @@ def test_a_buffer_that_does_not_fit_is_a_silent_memory_error(python_process, fun
 # still runs, by the same call with arguments that succeed, then makes there the call that faults.
 # The fault is raised with the C stack (before CPython 3.12, the recursion limit) all but spent.
 AT_THE_STACK_LIMIT = """
-import ctypes, importlib, numpy as np, _morlit
+import numpy as np, _morlit
+from borrow_table import Registry
 free = np.arange(4, dtype=np.int64)
 held = np.arange(4, dtype=np.int64)
 _morlit.cast_array(free, target_dtype="int8", rounding_mode="nearest-even", scalar_map_entries={1: 1})
-major = int(np.__version__.split(".")[0])
-multiarray = importlib.import_module("numpy._core.multiarray" if major >= 2 else "numpy.core.multiarray")
-get_pointer = ctypes.pythonapi.PyCapsule_GetPointer
-get_pointer.argtypes = [ctypes.py_object, ctypes.c_char_p]
-get_pointer.restype = ctypes.c_void_p
-words = (ctypes.c_uint64 * 6).from_address(
-    get_pointer(multiarray._RUST_NUMPY_BORROW_CHECKING_API, b"_RUST_NUMPY_BORROW_CHECKING_API"))
-assert ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.py_object)(words[3])(words[1], held) == 0
+assert Registry().acquire_mut(held) == 0
 class Key:
     def __index__(self):
         return 1

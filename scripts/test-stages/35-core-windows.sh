@@ -48,35 +48,23 @@ echo "--- $("$wine" --version) in a new prefix"
   exit 1
 }
 
-# One Wine process per shard of the tests; Windows' text output ends lines with CR LF, and the
-# CRs are dropped.
+# One Wine process per shard of the tests.
 shards=8
-pids=()
-for ((k = 0; k < shards; k++)); do
-  (
-    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$k "$wine" "$tests" --gtest_color=no \
-      </dev/null 2>&1 | tr -d '\r' >"$work/tests-shard-$k.log"
-    exit "${PIPESTATUS[0]}"
-  ) &
-  pids+=($!)
-done
 status=0
-for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
-done
+scripts/lib/run-shards.sh "$shards" "$work/tests" "$wine" "$tests" --gtest_color=no \
+  >"$work/tests.log" || status=1
 /usr/lib/wine/wineserver64 -k 2>/dev/null || true
 
+cat "$work/tests.log"
 ran=0
 for ((k = 0; k < shards; k++)); do
-  echo "--- morlit_core_tests.exe under Wine, shard $k of $shards"
-  cat "$work/tests-shard-$k.log"
-  passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$work/tests-shard-$k.log")
+  passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$work/tests/shard-$k.log")
   ran=$((ran + ${passed:-0}))
 done
 # The per-target suites name their target last: which passed here, and which only compiled.
 targets_with() {
   sed -nE "s#^\[ *$1 *\] Targets/[A-Za-z0-9]+\.[A-Za-z0-9]+/([A-Za-z0-9_]+)( .*)?\$#\1#p" \
-    "$work"/tests-shard-*.log | { grep -vx ElementLoop || true; } | sort -u
+    "$work"/tests/shard-*.log | { grep -vx ElementLoop || true; } | sort -u
 }
 echo "--- vector targets run under Wine: $(targets_with OK | paste -sd ' ')"
 echo "--- vector targets compiled but not run by this processor:" \

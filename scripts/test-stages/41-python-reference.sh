@@ -7,6 +7,6 @@ exec scripts/reference-root.sh bash -euc '
   # The build tree of stage 10, configured alike: after it, only the module is left to build.
   cmake -S . -B build/reference -G Ninja -DPython_EXECUTABLE=/usr/bin/python3
   cmake --build build/reference --target _morlit
-  PYTHONPATH=build/reference/python scripts/lib/pytest-shards.sh 4 build/reference/pytest \
-    python3 -m pytest -p no:cacheprovider python/tests
+  PYTHONPATH=build/reference/python scripts/lib/run-shards.sh 4 build/reference/pytest \
+    python3 -m pytest -p no:cacheprovider python/tests --shard {shard}
 '

@@ -37,5 +37,5 @@ fi
 echo "the build read $(wc -l <<<"$numpy_headers") NumPy headers, all from $numpy_include"
 
 /usr/bin/python3 -c "import numpy; print('testing with NumPy', numpy.__version__)"
-PYTHONPATH=$work/python scripts/lib/pytest-shards.sh 4 "$work/pytest" \
-  /usr/bin/python3 -m pytest -p no:cacheprovider python/tests
+PYTHONPATH=$work/python scripts/lib/run-shards.sh 4 "$work/pytest" \
+  /usr/bin/python3 -m pytest -p no:cacheprovider python/tests --shard {shard}

@@ -28,9 +28,10 @@ exec scripts/aarch64-sysroot.sh bash -euc '
   cpus=(cortex-a53 max,pauth-impdef=on)
   pids=()
   for cpu in "${cpus[@]}"; do
-    MORLIT_EMULATED=qemu-aarch64 PYTHONPATH="$work/python" scripts/lib/pytest-shards.sh 4 \
+    MORLIT_EMULATED=qemu-aarch64 PYTHONPATH="$work/python" scripts/lib/run-shards.sh 4 \
       "$work/${cpu%%,*}" qemu-aarch64 -cpu "$cpu" -L "$sysroot" "$sysroot/usr/bin/python3" \
-      -m pytest -p no:cacheprovider -rs python/tests >"$work/pytest-${cpu%%,*}.log" 2>&1 &
+      -m pytest -p no:cacheprovider -rs python/tests --shard {shard} \
+      >"$work/pytest-${cpu%%,*}.log" 2>&1 &
     pids+=($!)
   done
   status=0

@@ -112,6 +112,6 @@ print(\"\\n\".join(json.load(open(sys.argv[1]))))" "$scratch/results/$1"
   fi
   versions=$(objdump -T "$module" | grep -oE "\((GLIBC|GLIBCXX|CXXABI)_[0-9.]+\)" | tr -d "()")
   echo "symbol versions it needs: $(sort -uV <<<"$versions" | tr "\n" " ")"
-  "$top/scripts/lib/pytest-shards.sh" 4 "$work/pytest" \
-    venv/bin/python -m pytest -p no:cacheprovider "$top/python/tests"
+  "$top/scripts/lib/run-shards.sh" 4 "$work/pytest" \
+    venv/bin/python -m pytest -p no:cacheprovider "$top/python/tests" --shard {shard}
 '

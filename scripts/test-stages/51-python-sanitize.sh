@@ -22,8 +22,8 @@ exec scripts/reference-root.sh bash -euc '
   export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1:log_path=$reports/asan
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan
   status=0
-  PYTHONPATH=build/py-sanitize/python scripts/lib/pytest-shards.sh 4 build/py-sanitize/pytest \
-    python3 -m pytest -p no:cacheprovider python/tests || status=$?
+  PYTHONPATH=build/py-sanitize/python scripts/lib/run-shards.sh 4 build/py-sanitize/pytest \
+    python3 -m pytest -p no:cacheprovider python/tests --shard {shard} || status=$?
   if compgen -G "$reports/*" >/dev/null; then
     cat "$reports"/*
     echo "sanitizer reports: $(ls "$reports")" >&2
