@@ -4,7 +4,8 @@
 #
 # A stage is a standalone bash script (set -euo pipefail) that can also be run by itself:
 #   - it starts with  cd "$(dirname "$0")/../.."  to work from the checkout's top;
-#   - it builds what it tests in its own directory under build/ (build/<env>-<what>);
+#   - it builds what it tests in a directory under build/ (two stages that test the same build,
+#     engine and module, share its tree);
 #   - it runs one test runner (ctest, pytest, or a GoogleTest program run directly) that fails
 #     on any failed test and also when it ran no test (ctest --no-tests=error; pytest's exit
 #     code 5 is a failure; a GoogleTest stage checks that its programs passed some test);

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "morlit/element_types.h"
 
@@ -29,64 +28,11 @@ constexpr int type_number() {
   return kTypeNumbers[element_index<T>()];
 }
 
-// The C type behind one of NumPy's numeric type numbers as this compiler lays it out: its width
-// in bits and its kind ('i' signed, 'u' unsigned, 'f' floating).
-struct NumberCType {
-  int bits;
-  char kind;
-};
-
-constexpr NumberCType c_type_of(int number) {
-  constexpr int kByte = 8;
-  switch (number) {
-    case NPY_BYTE:
-      return {kByte * static_cast<int>(sizeof(signed char)), 'i'};
-    case NPY_UBYTE:
-      return {kByte * static_cast<int>(sizeof(unsigned char)), 'u'};
-    case NPY_SHORT:
-      return {kByte * static_cast<int>(sizeof(short)), 'i'};
-    case NPY_USHORT:
-      return {kByte * static_cast<int>(sizeof(unsigned short)), 'u'};
-    case NPY_INT:
-      return {kByte * static_cast<int>(sizeof(int)), 'i'};
-    case NPY_UINT:
-      return {kByte * static_cast<int>(sizeof(unsigned int)), 'u'};
-    case NPY_LONG:
-      return {kByte * static_cast<int>(sizeof(long)), 'i'};
-    case NPY_ULONG:
-      return {kByte * static_cast<int>(sizeof(unsigned long)), 'u'};
-    case NPY_LONGLONG:
-      return {kByte * static_cast<int>(sizeof(long long)), 'i'};
-    case NPY_ULONGLONG:
-      return {kByte * static_cast<int>(sizeof(unsigned long long)), 'u'};
-    case NPY_HALF:
-      return {16, 'f'};
-    case NPY_FLOAT:
-      return {kByte * static_cast<int>(sizeof(float)), 'f'};
-    case NPY_DOUBLE:
-      return {kByte * static_cast<int>(sizeof(double)), 'f'};
-    default:
-      return {0, '?'};
-  }
-}
-
-template <Element T>
-constexpr bool type_number_fits() {
-  const NumberCType c_type = c_type_of(type_number<T>());
-  const char kind = ElementTraits<T>::is_float ? 'f' : std::is_signed_v<T> ? 'i' : 'u';
-  return c_type.bits == ElementTraits<T>::bits && c_type.kind == kind;
-}
-
-// NumPy's headers pick the sized numbers by the C type sizes recorded when that NumPy was built;
-// headers of a NumPy built for another platform (LP64 headers in an LLP64 build) would name
-// C types of the wrong width here.
-static_assert(
-    [] {
-      bool all_fit = true;
-      for_each_element_type([&]<class T>() { all_fit = all_fit && type_number_fits<T>(); });
-      return all_fit;
-    }(),
-    "NumPy's headers were configured for C types of other sizes than this compiler's");
+// NumPy's headers pick each sized number by the C type sizes recorded in them: headers made for
+// another platform (LP64 headers in an LLP64 build) would name C types of the wrong width.
+static_assert(NPY_SIZEOF_SHORT == sizeof(short) && NPY_SIZEOF_INT == sizeof(int) &&
+                  NPY_SIZEOF_LONG == sizeof(long) && NPY_SIZEOF_LONGLONG == sizeof(long long),
+              "NumPy's headers were configured for C types of other sizes than this compiler's");
 
 // The descriptor's leading fields, which every NumPy version lays out alike.
 struct DescriptorPrefix {
