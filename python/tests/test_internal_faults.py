@@ -205,3 +205,77 @@ def test_a_fault_at_the_end_of_the_stack_reaches_the_caller(python_process, faul
     assert process.returncode == 0, process.stderr
     assert process.stdout.splitlines() == [f"pyo3_runtime PanicException {(text,)!r}", "[2, 2]"]
     assert process.stderr.count("hit an internal fault") == 1 and text in process.stderr
+
+
+# Heap exhaustion met by a thread's first throw. The C++ runtime's per-thread exception state is
+# allocated on first use in each thread; had the module's first throw in a thread needed it with
+# the heap full, the process would end. The heap is filled through libc's malloc, largest blocks
+# first, down to single bytes, so that not even the smallest allocation is left to be had.
+FILLED_HEAP = """
+import ctypes, resource, threading, numpy as np, _morlit
+from borrow_table import Registry
+libc = ctypes.CDLL(None)
+libc.malloc.restype = ctypes.c_void_p
+libc.malloc.argtypes = [ctypes.c_size_t]
+def vm_size():
+    for line in open("/proc/self/status"):
+        if line.startswith("VmSize:"):
+            return int(line.split()[1]) * 1024
+def fill_heap():
+    size = 1 << 24
+    while size:
+        try:
+            while libc.malloc(size):
+                pass
+        except MemoryError:
+            pass
+        size //= 2
+class FillingKey:
+    def __index__(self):
+        fill_heap()
+        return 7
+outcome = []
+def run(call):
+    soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+    resource.setrlimit(resource.RLIMIT_AS, (vm_size() + (32 << 20), hard))
+    try:
+        outcome.append(call())
+    except BaseException as error:
+        outcome.append(type(error).__name__)
+    finally:
+        resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+def map_growth():
+    # The key fills the heap; the map's next growth fails.
+    entries = [(FillingKey(), 1)] + [(1, 1)] * 5000
+    return _morlit.cast_array(np.arange(3), target_dtype="int64", rounding_mode="nearest-even",
+                              scalar_map_entries=entries)
+def filled_before_the_call():
+    fill_heap()
+    return _morlit.cast_array(np.arange(3), target_dtype="int64", rounding_mode="nearest-even",
+                              scalar_map_entries={1: 1})
+SETUP
+in_thread = threading.Thread(target=run, args=(CALL,))
+THREAD
+print(outcome)
+print(_morlit.cast_array(np.array([1.5, 2.5]), target_dtype="int8", rounding_mode="nearest-even").tolist())
+"""
+
+NEW_THREAD = "in_thread.start(); in_thread.join()"
+
+
+@pytest.mark.skipif(under_sanitizer(), reason="the sanitizers reserve address space beyond any limit")
+@pytest.mark.parametrize("setup, call, thread, outcome", [
+    ("", "map_growth", NEW_THREAD, "'MemoryError'"),
+    ("", "map_growth", "run(map_growth)", "'MemoryError'"),
+    # The thread's first call finds no room for the exception state at all: it fails at once.
+    ("", "filled_before_the_call", NEW_THREAD, "'MemoryError'"),
+    # Another extension takes a new borrow, which needs memory, from a thread new to the module.
+    ("registry = Registry(); arr = np.zeros(4)",
+     "lambda: (fill_heap(), registry.acquire_mut(arr))[1]", NEW_THREAD, "-3"),
+], ids=["new-thread", "main-thread", "full-at-entry", "registry-in-new-thread"])
+def test_heap_exhaustion_at_a_threads_first_throw_is_memory_error(python_process, setup, call,
+                                                                  thread, outcome):
+    script = FILLED_HEAP.replace("SETUP", setup).replace("CALL", call).replace("THREAD", thread)
+    process = python_process(script)
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.splitlines() == [f"[{outcome}]", "[2, 2]"]

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "errors/thread_exception_state.h"
 #include "ndarray/numpy_api.h"
 
 namespace morlit::py {
@@ -19,10 +20,14 @@ struct CapsuleBlock {
   std::size_t name_capacity;
 };
 
+// Other extensions call the two acquisitions, which may throw std::bad_alloc inside, from
+// threads this module may not have seen.
 int table_acquire(void* flags, PyObject* array) noexcept {
+  if (!prepare_thread_for_exceptions()) return kBorrowOutOfMemory;
   return static_cast<BorrowFlags*>(flags)->acquire(array);
 }
 int table_acquire_mut(void* flags, PyObject* array) noexcept {
+  if (!prepare_thread_for_exceptions()) return kBorrowOutOfMemory;
   return static_cast<BorrowFlags*>(flags)->acquire_mut(array);
 }
 void table_release(void* flags, PyObject* array) noexcept {

@@ -1,6 +1,7 @@
 // The guard around every function that CPython calls: nothing is thrown into the interpreter.
 // An internal fault becomes the internal-fault exception, heap exhaustion MemoryError, and an
-// internal-fault exception handed back by Python code resumes its fault.
+// internal-fault exception handed back by Python code resumes its fault. Before the body runs,
+// the thread is made ready to throw (see thread_exception_state.h).
 #pragma once
 
 #include <Python.h>
@@ -10,12 +11,14 @@
 
 #include "errors/internal_fault.h"
 #include "errors/py_result.h"
+#include "errors/thread_exception_state.h"
 #include "py_ref.h"
 
 namespace morlit::py {
 
 template <class Body>
 PyObject* guarded_entry(Body&& body) noexcept {
+  if (!prepare_thread_for_exceptions()) return PyErr_NoMemory();
   try {
     PyResult<PyRef> result = body();
     if (result.ok()) return result.take().release();
