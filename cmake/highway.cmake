@@ -7,14 +7,19 @@
 #   MORLIT_HIGHWAY_SOURCE   the pinned release's source to build instead of downloading it: its
 #                           tarball (checked against the pinned SHA-256) or an unpacked source
 #                           directory (used as it is). Defaults to the environment variable of
-#                           the same name.
+#                           the same name. Without it the release is downloaded
+#                           (highway_download.cmake).
 #
 # Defines the target hwy::hwy.
 
 set(MORLIT_HIGHWAY_VERSION 1.3.0)
 set(MORLIT_HIGHWAY_SHA256 07b3c1ba2c1096878a85a31a5b9b3757427af963b1141ca904db2f9f4afe0bc2)
-set(MORLIT_HIGHWAY_URL
-    https://github.com/google/highway/archive/refs/tags/${MORLIT_HIGHWAY_VERSION}.tar.gz)
+# Set beforehand only by tests, which point the download at servers that fail in given ways.
+if(NOT MORLIT_HIGHWAY_URL)
+  set(MORLIT_HIGHWAY_URL
+      https://github.com/google/highway/archive/refs/tags/${MORLIT_HIGHWAY_VERSION}.tar.gz)
+endif()
+set(morlit_highway_minimum_system_version 1.0.3)
 
 if(DEFINED SKBUILD)
   set(morlit_default_system_highway OFF)
@@ -27,7 +32,7 @@ set(MORLIT_HIGHWAY_SOURCE "$ENV{MORLIT_HIGHWAY_SOURCE}"
     CACHE PATH "Highway ${MORLIT_HIGHWAY_VERSION} source tarball or directory (default: download)")
 
 if(MORLIT_SYSTEM_HIGHWAY)
-  find_package(hwy 1.0.3 CONFIG QUIET)
+  find_package(hwy ${morlit_highway_minimum_system_version} CONFIG QUIET)
 endif()
 
 if(TARGET hwy::hwy)
@@ -36,6 +41,7 @@ if(TARGET hwy::hwy)
 endif()
 
 include(FetchContent)
+include(${CMAKE_CURRENT_LIST_DIR}/highway_download.cmake)
 if(MORLIT_HIGHWAY_SOURCE AND IS_DIRECTORY "${MORLIT_HIGHWAY_SOURCE}")
   set(morlit_highway_origin "source directory ${MORLIT_HIGHWAY_SOURCE}")
   FetchContent_Declare(highway SOURCE_DIR "${MORLIT_HIGHWAY_SOURCE}" SOURCE_SUBDIR none)
@@ -46,16 +52,16 @@ else()
       message(FATAL_ERROR "MORLIT_HIGHWAY_SOURCE: no such file or directory: "
                           "${MORLIT_HIGHWAY_SOURCE}")
     endif()
-    set(morlit_highway_url "file://${morlit_highway_archive}")
+    set(morlit_highway_origin "${morlit_highway_archive}")
   else()
-    set(morlit_highway_url "${MORLIT_HIGHWAY_URL}")
+    morlit_download_highway(morlit_highway_archive)
+    set(morlit_highway_origin "${MORLIT_HIGHWAY_URL}")
   endif()
-  set(morlit_highway_origin "${morlit_highway_url}")
   # SOURCE_SUBDIR names no CMake project, so that only the sources are fetched here; they are
   # added below without their tests, examples and tools.
   FetchContent_Declare(
     highway
-    URL "${morlit_highway_url}"
+    URL "file://${morlit_highway_archive}"
     URL_HASH SHA256=${MORLIT_HIGHWAY_SHA256}
     DOWNLOAD_EXTRACT_TIMESTAMP ON
     SOURCE_SUBDIR none)

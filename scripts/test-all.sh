@@ -10,7 +10,8 @@
 #     on any failed test and also when it ran no test (ctest --no-tests=error; pytest's exit
 #     code 5 is a failure; a GoogleTest stage checks that its programs passed some test);
 #   - inside the reference root it runs as  scripts/reference-root.sh bash -euc '...'.
-# Numbering: 1x-3x engine (C++) tests, 4x and later the Python module; keep the NN unique.
+# Numbering: 0x the build's configuration, 1x-3x engine (C++) tests, 4x and later the Python
+# module; keep the NN unique.
 # A stage that is not executable is skipped.
 #
 # Each stage's output is shown and kept in build/test-logs/<stage>.log. At the end the
