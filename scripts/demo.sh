@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up what it needs, builds the extension module in the reference root (build/reference-demo)
-# and runs examples/demo.py with the root's Python against it.
+# Builds the extension module in the reference root (build/reference-demo) and runs
+# examples/demo.py with the root's Python against it. The root has every build tool; the host
+# needs only what makes the root (scripts/setup-host.sh reference-root, which
+# scripts/reference-root.sh runs when it creates the root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-host.sh
 
 exec scripts/reference-root.sh bash -euc '
   cmake -S . -B build/reference-demo -G Ninja -DMORLIT_BUILD_TESTS=OFF -DMORLIT_BUILD_BENCH=OFF

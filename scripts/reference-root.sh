@@ -5,7 +5,8 @@
 #   scripts/reference-root.sh [command ...]     (no command: an interactive bash)
 #
 # The root lives at ${MORLIT_REFERENCE_ROOT:-/var/tmp/morlit-reference-root}. The first call
-# creates it (a few minutes) from the host's own Debian mirror (scripts/lib/debian-mirror.sh);
+# installs debootstrap on the host when it is missing and creates the root (about a minute)
+# from the host's own Debian mirror (scripts/lib/debian-mirror.sh);
 # later calls only install packages that are missing. The checkout holding this script is
 # bind-mounted at its own path inside the root, so absolute paths (CMake caches, build
 # directories) are the same inside and out. The command starts in the current
@@ -113,6 +114,7 @@ create_root() {
     return 1
   fi
   rm -rf --one-file-system "$tmp"
+  "$checkout/scripts/setup-host.sh" reference-root
   SECONDS=0
   log "creating Debian $suite root at $root (log: $setup_log)"
   # debootstrap mounts /proc and /sys in the target; a private namespace drops them on any exit.
