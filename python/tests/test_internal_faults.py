@@ -264,18 +264,20 @@ NEW_THREAD = "in_thread.start(); in_thread.join()"
 
 
 @pytest.mark.skipif(under_sanitizer(), reason="the sanitizers reserve address space beyond any limit")
-@pytest.mark.parametrize("setup, call, thread, outcome", [
-    ("", "map_growth", NEW_THREAD, "'MemoryError'"),
-    ("", "map_growth", "run(map_growth)", "'MemoryError'"),
-    # The thread's first call finds no room for the exception state at all: it fails at once.
-    ("", "filled_before_the_call", NEW_THREAD, "'MemoryError'"),
-    # Another extension takes a new borrow, which needs memory, from a thread new to the module.
+@pytest.mark.parametrize("setup, call, thread, outcomes", [
+    ("", "map_growth", NEW_THREAD, ["'MemoryError'"]),
+    ("", "map_growth", "run(map_growth)", ["'MemoryError'"]),
+    # The thread's first call finds the heap full before anything of it ran.
+    ("", "filled_before_the_call", NEW_THREAD, ["'MemoryError'"]),
+    # Another extension takes a new borrow, which needs memory, from a thread new to the module,
+    # with the heap full: registered, from what the module kept for such a thread, or refused.
     ("registry = Registry(); arr = np.zeros(4)",
-     "lambda: (fill_heap(), registry.acquire_mut(arr))[1]", NEW_THREAD, "-3"),
+     "lambda: (fill_heap(), registry.acquire_mut(arr))[1]", NEW_THREAD, ["0", "-3"]),
 ], ids=["new-thread", "main-thread", "full-at-entry", "registry-in-new-thread"])
 def test_heap_exhaustion_at_a_threads_first_throw_is_memory_error(python_process, setup, call,
-                                                                  thread, outcome):
+                                                                  thread, outcomes):
     script = FILLED_HEAP.replace("SETUP", setup).replace("CALL", call).replace("THREAD", thread)
     process = python_process(script)
     assert process.returncode == 0, process.stderr
-    assert process.stdout.splitlines() == [f"[{outcome}]", "[2, 2]"]
+    lines = process.stdout.splitlines()
+    assert lines[0] in [f"[{outcome}]" for outcome in outcomes] and lines[1:] == ["[2, 2]"], lines

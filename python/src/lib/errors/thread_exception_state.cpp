@@ -2,8 +2,9 @@
 
 #include <Python.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdlib>
-#include <exception>
 
 namespace morlit::py {
 namespace {
@@ -15,35 +16,78 @@ namespace {
 Py_tss_t prepared_marker = Py_tss_NEEDS_INIT;
 bool marker_created = false;
 
-// Far more than the runtime's thread-local block and the loader's record of it (tens of bytes):
-// a block of this size taken and given back leaves that much free for the allocation that follows.
-constexpr std::size_t kHeadroomBytes = 16 * 1024;
-
 bool is_marked() noexcept {
   return marker_created && PyThread_tss_get(&prepared_marker) != nullptr;
 }
 
 void mark() noexcept {
   if (!marker_created) {
-    // Without a key every call checks the heap again, which is correct, only slower.
+    // Without a key every call checks again, which is correct, only slower.
     if (PyThread_tss_create(&prepared_marker) != 0) return;
     marker_created = true;
   }
-  // A failure leaves the thread unmarked, which costs only the same check next time.
+  // A failure leaves the thread unmarked, which costs only the same preparation next time.
   static_cast<void>(PyThread_tss_set(&prepared_marker, &prepared_marker));
+}
+
+// The blocks a thread's first throw allocates are small: the thread-local blocks of the C++
+// runtime and the unwinder (tens of bytes), the loader's table of them, the exception object.
+// Heap allocators keep freed small blocks on lists by size and hand them out again to the same
+// thread first, so this reserve, taken while memory is plentiful, holds two blocks of every
+// size up to 1 KiB in 16-byte steps; given back just before that throw, it leaves free blocks
+// of each such size, which the throw's allocations find without new memory.
+class SmallBlockReserve {
+ public:
+  // Takes the blocks not held yet; false when the heap cannot give them all.
+  bool fill() noexcept {
+    bool complete = true;
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+      if (blocks_[i] == nullptr) blocks_[i] = std::malloc(block_size(i));
+      complete = complete && blocks_[i] != nullptr;
+    }
+    return complete;
+  }
+
+  void release() noexcept {
+    for (void*& block : blocks_) {
+      std::free(block);
+      block = nullptr;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSizes = 64;
+  static constexpr std::size_t kCopies = 2;
+  // 24, 40, ..., 1032 bytes: with an allocator's 8-byte header, every 16-byte size class.
+  static constexpr std::size_t block_size(std::size_t i) { return 16 * (i % kSizes + 1) + 8; }
+
+  std::array<void*, kSizes * kCopies> blocks_{};
+};
+
+SmallBlockReserve reserve;
+
+struct FirstException {};
+
+// Out of line, so that the compiler cannot see the throw and its handler together.
+[[gnu::noinline]] void throw_first_exception() {
+  throw FirstException{};
 }
 
 }  // namespace
 
 bool prepare_thread_for_exceptions() noexcept {
   if (is_marked()) return true;
-  void* headroom = std::malloc(kHeadroomBytes);
-  if (headroom == nullptr) return false;
-  std::free(headroom);
-  // Reads the thread's exception state, which allocates it on first use. The result is kept in a
-  // volatile so that the call, declared pure, cannot be dropped.
-  volatile int uncaught = std::uncaught_exceptions();
-  static_cast<void>(uncaught);
+  // Without the whole reserve the throw below could meet an exhausted heap: decline instead.
+  if (!reserve.fill()) return false;
+  reserve.release();
+  // One exception thrown and caught takes every per-thread block a throw needs: the C++
+  // runtime's exception state, and the unwinder's own where it has one (newer GCC runtimes do).
+  try {
+    throw_first_exception();
+  } catch (const FirstException&) {
+  }
+  // Best effort: a later thread that finds the reserve incomplete and cannot fill it declines.
+  static_cast<void>(reserve.fill());
   mark();
   return true;
 }
