@@ -51,7 +51,8 @@ fetch_with_keyring() {
   local -a apt=(
     -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
     -o "Dir::Etc::PreferencesParts=$apt_dir/preferences" -o "Dir::State::Lists=$apt_dir/lists"
-    -o "Dir::Cache::Archives=$apt_dir/archives" -o "Acquire::Languages=none"
+    -o "Dir::Cache::Archives=$apt_dir/archives" -o "Dir::Cache::pkgcache=$apt_dir/pkgcache.bin"
+    -o "Dir::Cache::srcpkgcache=$apt_dir/srcpkgcache.bin" -o "Acquire::Languages=none"
     -o "Acquire::Check-Valid-Until=false" -o "APT::Sandbox::User=root"
   )
   update_log="$apt_dir/update.log"
