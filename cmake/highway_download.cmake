@@ -38,9 +38,9 @@ function(morlit_highway_download_failed what)
     "    carries unchanged as highway_${v}.orig.tar.gz; SHA-256\n"
     "    ${MORLIT_HIGHWAY_SHA256})\n"
     "    or to an unpacked source directory of that release,\n"
-    "  - or let scripts/highway-source.sh of this source tree (as root, on Debian) fetch\n"
-    "    Debian's copy and print its path:\n"
-    "      MORLIT_HIGHWAY_SOURCE=$(scripts/highway-source.sh) python3 -m pip install ...\n"
+    "  - or let scripts/highway-source.sh of this source tree (on Debian) fetch Debian's\n"
+    "    copy and print its path (README.md, \"Installing with your own Python\"):\n"
+    "      MORLIT_HIGHWAY_SOURCE=$(scripts/highway-source.sh) <python> -m pip install ...\n"
     "${system_way}")
 endfunction()
 

@@ -12,7 +12,8 @@
 # Debian testing and unstable, whichever still has a revision of the pinned release. apt runs
 # with a private configuration and touches nothing of the host's. The archive is verified with
 # the host's keyring, or, where that cannot verify it, with Debian testing's own keyring from
-# the reference environment (scripts/reference-root.sh), which is then made first. Needs root.
+# the reference environment (scripts/reference-root.sh), which is then made first; only that
+# needs root.
 set -euo pipefail
 
 checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)

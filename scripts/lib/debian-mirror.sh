@@ -2,7 +2,8 @@
 # Sourced by the scripts that fetch from Debian's archive. debian_mirror prints the archive's
 # URI: MORLIT_DEBIAN_MIRROR when set, else the URI of the host's own Debian entry (the one for
 # the host's release codename, not its -updates or -security suites) in
-# /etc/apt/sources.list.d/*.sources (deb822) or /etc/apt/sources.list (one-line form).
+# /etc/apt/sources.list.d/*.sources (deb822) or /etc/apt/sources.list (one-line form); a cdrom:
+# entry is no mirror and is passed over.
 
 debian_mirror() {
   if [[ -n ${MORLIT_DEBIAN_MIRROR:-} ]]; then
@@ -37,7 +38,7 @@ debian_mirror() {
         sed -E 's/\[[^]]*\]//' "$file" |
           awk -v codename="$codename" '$1 == "deb" && $3 == codename { print $2 }'
       done
-    } | head -n 1
+    } | { grep -E '^(https?|ftp|file):' || true; } | head -n 1
   )
   if [[ -z $uri ]]; then
     echo "no Debian entry for '$codename' in the host's apt sources; set MORLIT_DEBIAN_MIRROR" \
