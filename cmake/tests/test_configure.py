@@ -25,13 +25,19 @@ import time
 import pytest
 
 CHECKOUT = pathlib.Path(__file__).resolve().parents[2]
-HIGHWAY = re.search(r"^set\(MORLIT_HIGHWAY_VERSION (\S+)\)$",
-                    (CHECKOUT / "cmake/highway.cmake").read_text(), re.M).group(1)
+
+
+def cmake_setting(file, name):
+    return re.search(rf"^set\({name} (\S+)\)$", (CHECKOUT / "cmake" / file).read_text(),
+                     re.M).group(1)
+
+
+HIGHWAY = cmake_setting("highway.cmake", "MORLIT_HIGHWAY_VERSION")
 RELEASE_URL = f"https://github.com/google/highway/archive/refs/tags/{HIGHWAY}.tar.gz"
-# The issue's bound for a configuration without network access.
+# How long a configuration without network access may take to fail.
 OFFLINE_BOUND_SECONDS = 30
-# The first attempt's total limit in cmake/highway_download.cmake.
-FIRST_ATTEMPT_SECONDS = 20
+FIRST_ATTEMPT_SECONDS = int(cmake_setting("highway_download.cmake",
+                                          "morlit_highway_first_attempt_seconds"))
 
 WAYS_OUT = [
     "MORLIT_HIGHWAY_SOURCE",
@@ -50,15 +56,20 @@ def release_tarball():
     return pathlib.Path(path).read_bytes()
 
 
+def without_highway_source():
+    """The environment, without the tarball the build would otherwise take."""
+    return {name: value for name, value in os.environ.items() if name != "MORLIT_HIGHWAY_SOURCE"}
+
+
 def configure(build, *defines, prefix=()):
     """Configures the engine alone (the Highway step is the one under test) with the pinned
     release and no source given; returns (exit code, output, seconds)."""
-    env = {name: value for name, value in os.environ.items() if name != "MORLIT_HIGHWAY_SOURCE"}
     command = [*prefix, "cmake", "-S", str(CHECKOUT), "-B", str(build), "-G", "Ninja",
                "-DMORLIT_SYSTEM_HIGHWAY=OFF", "-DMORLIT_BUILD_PYTHON=OFF",
                "-DMORLIT_BUILD_TESTS=OFF", "-DMORLIT_BUILD_BENCH=OFF", *defines]
     start = time.monotonic()
-    process = subprocess.run(command, env=env, capture_output=True, text=True, timeout=300)
+    process = subprocess.run(command, env=without_highway_source(), capture_output=True, text=True,
+                             timeout=300)
     return process.returncode, process.stdout + process.stderr, time.monotonic() - start
 
 
@@ -225,12 +236,11 @@ def test_pip_shows_the_failure_and_the_ways_out(tmp_path):
     pytest.importorskip("scikit_build_core")
     source = tmp_path / "source"
     shutil.copytree(CHECKOUT, source, ignore=shutil.ignore_patterns("build", ".git"))
-    env = {name: value for name, value in os.environ.items() if name != "MORLIT_HIGHWAY_SOURCE"}
     start = time.monotonic()
     process = subprocess.run(
         ["unshare", "--net", sys.executable, "-m", "pip", "wheel", "--no-build-isolation",
          "--no-deps", "--no-index", "--wheel-dir", str(tmp_path / "wheels"), str(source)],
-        env=env, capture_output=True, text=True, timeout=300)
+        env=without_highway_source(), capture_output=True, text=True, timeout=300)
     seconds = time.monotonic() - start
     output = process.stdout + process.stderr
     assert_stops_with_the_ways_out(process.returncode, output, seconds, RELEASE_URL,
