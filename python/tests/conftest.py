@@ -8,9 +8,10 @@ import pytest
 import _morlit
 
 
-def run_python(code, **kwargs):
-    """Runs code in a fresh interpreter that imports the same _morlit; returns the process."""
-    env = dict(os.environ)
+def run_python(code, extra_env=None, **kwargs):
+    """Runs code in a fresh interpreter that imports the same _morlit, with extra_env added to the
+    environment; returns the process."""
+    env = dict(os.environ, **(extra_env or {}))
     paths = [os.path.dirname(_morlit.__file__), os.path.dirname(__file__)]
     if env.get("PYTHONPATH"):
         paths.append(env["PYTHONPATH"])

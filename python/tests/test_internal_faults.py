@@ -3,6 +3,13 @@ a PanicException handed back by Python code resumes its fault; a fault raised wi
 spent still reaches the caller; memory exhaustion, in the module or in NumPy, is MemoryError."""
 
 
+import concurrent.futures
+import os
+import pathlib
+import platform
+import shutil
+import subprocess
+
 import numpy as np
 import pytest
 
@@ -209,41 +216,25 @@ def test_a_fault_at_the_end_of_the_stack_reaches_the_caller(python_process, faul
 
 # Heap exhaustion met by a thread's first throw. The C++ runtime's per-thread exception state is
 # allocated on first use in each thread; had the module's first throw in a thread needed it with
-# the heap full, the process would end. The heap is filled through libc's malloc, largest blocks
-# first, down to single bytes, so that not even the smallest allocation is left to be had.
+# the heap full, the process would end. The heap is filled through libc's malloc down to single
+# bytes, so that not even the smallest allocation is left to be had.
 FILLED_HEAP = """
-import ctypes, resource, threading, numpy as np, _morlit
+import resource, threading, numpy as np, _morlit
 from borrow_table import Registry
-libc = ctypes.CDLL(None)
-libc.malloc.restype = ctypes.c_void_p
-libc.malloc.argtypes = [ctypes.c_size_t]
-def vm_size():
-    for line in open("/proc/self/status"):
-        if line.startswith("VmSize:"):
-            return int(line.split()[1]) * 1024
-def fill_heap():
-    size = 1 << 24
-    while size:
-        try:
-            while libc.malloc(size):
-                pass
-        except MemoryError:
-            pass
-        size //= 2
+from exhausted_memory import FilledHeap, limited
+# Made before the limit, and kept: its records are memory the filled heap would get back.
+fill_heap = FilledHeap().fill
 class FillingKey:
     def __index__(self):
         fill_heap()
         return 7
 outcome = []
 def run(call):
-    soft, hard = resource.getrlimit(resource.RLIMIT_AS)
-    resource.setrlimit(resource.RLIMIT_AS, (vm_size() + (32 << 20), hard))
-    try:
-        outcome.append(call())
-    except BaseException as error:
-        outcome.append(type(error).__name__)
-    finally:
-        resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+    with limited(resource.RLIMIT_AS, 32 << 20):
+        try:
+            outcome.append(call())
+        except BaseException as error:
+            outcome.append(type(error).__name__)
 def map_growth():
     # The key fills the heap; the map's next growth fails.
     entries = [(FillingKey(), 1)] + [(1, 1)] * 5000
@@ -270,7 +261,7 @@ NEW_THREAD = "in_thread.start(); in_thread.join()"
     # The thread's first call finds the heap full before anything of it ran.
     ("", "filled_before_the_call", NEW_THREAD, ["'MemoryError'"]),
     # Another extension takes a new borrow, which needs memory, from a thread new to the module,
-    # with the heap full: registered, from what the module kept for such a thread, or refused.
+    # with the heap full: refused, or registered where the memory for it was found.
     ("registry = Registry(); arr = np.zeros(4)",
      "lambda: (fill_heap(), registry.acquire_mut(arr))[1]", NEW_THREAD, ["0", "-3"]),
 ], ids=["new-thread", "main-thread", "full-at-entry", "registry-in-new-thread"])
@@ -281,3 +272,125 @@ def test_heap_exhaustion_at_a_threads_first_throw_is_memory_error(python_process
     assert process.returncode == 0, process.stderr
     lines = process.stdout.splitlines()
     assert lines[0] in [f"[{outcome}]" for outcome in outcomes] and lines[1:] == ["[2, 2]"], lines
+
+
+# A thread's first call with little memory left, in each state glibc's allocator can be left in:
+# with its per-thread cache or without it (a freed block then goes back to the arena of the thread
+# that took it), the heap bounded by address space or by data size, and after the heap was filled
+# K bytes left: freed to the allocator (the fill's last, smallest blocks) or given to the system
+# (the limit raised by K). The module has already run in the main thread and in another thread,
+# which stays alive and keeps its arena.
+FIRST_CALL_WITH_LITTLE_LEFT = """
+import resource, threading, numpy as np, _morlit
+from exhausted_memory import FilledHeap, in_a_new_thread, limited
+arr = np.arange(3.0)
+def first_call():
+    return _morlit.cast_array(arr, target_dtype="int8", rounding_mode="nearest-even")
+first_call()
+warmed, done = threading.Event(), threading.Event()
+def other_thread():
+    first_call()
+    warmed.set()
+    done.wait()
+other = threading.Thread(target=other_thread)
+other.start()
+warmed.wait()
+heap = FilledHeap()
+def call_with_little_left():
+    with limited(resource.LIMIT, 32 << 20) as give_to_system:
+        try:
+            heap.fill()
+            if "GIVEN_TO" == "allocator":
+                heap.give_back(LEFT)
+            else:
+                give_to_system(LEFT)
+            return first_call()
+        finally:
+            heap.release()
+print(in_a_new_thread(call_with_little_left))
+done.set()
+other.join()
+"""
+
+# From nothing, through the sizes the first throw and the preparation for it take (a few hundred
+# bytes, and about 70 KiB), to enough for the call: given to the system, that is a whole new piece
+# of heap (glibc takes at least 1 MiB when it cannot extend the old one).
+BYTES_LEFT = [0, 64, 256, 1 << 10, 2 << 10, *range(4 << 10, 128 << 10, 4 << 10),
+              *range(128 << 10, 512 << 10, 64 << 10), *range(512 << 10, 2 << 20, 256 << 10)]
+
+
+@pytest.mark.skipif(under_sanitizer(), reason="the sanitizers reserve address space beyond any limit")
+@pytest.mark.parametrize("given_to", ["allocator", "system"])
+@pytest.mark.parametrize("limit", ["RLIMIT_AS", "RLIMIT_DATA"])
+@pytest.mark.parametrize("thread_cache", ["on", "off"])
+def test_a_threads_first_call_with_little_memory_left_is_memory_error_or_its_result(
+        python_process, thread_cache, limit, given_to):
+    extra_env = {"GLIBC_TUNABLES": "glibc.malloc.tcache_count=0"} if thread_cache == "off" else {}
+    script = FIRST_CALL_WITH_LITTLE_LEFT.replace("LIMIT", limit).replace("GIVEN_TO", given_to)
+
+    def child(left):
+        return python_process(script.replace("LEFT", str(left)), extra_env=extra_env)
+
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+        processes = list(pool.map(child, BYTES_LEFT))
+    outcomes = {}
+    for left, process in zip(BYTES_LEFT, processes):
+        assert process.returncode == 0, (left, process.stderr)
+        outcomes[left] = process.stdout.strip()
+    assert set(outcomes.values()) <= {"MemoryError", "[0, 1, 2]"}, outcomes
+    # The sweep reaches enough for the call.
+    assert outcomes[BYTES_LEFT[-1]] == "[0, 1, 2]", outcomes
+
+
+@pytest.fixture(scope="module")
+def refusing_allocator(tmp_path_factory):
+    """failing_allocator.c built as a library to preload."""
+    compiler = shutil.which("cc")
+    if compiler is None or platform.libc_ver()[0] != "glibc":
+        pytest.skip("the test allocator needs a C compiler and glibc")
+    library = tmp_path_factory.mktemp("allocator") / "libfailing_allocator.so"
+    source = pathlib.Path(__file__).with_name("failing_allocator.c")
+    subprocess.run([compiler, "-O2", "-shared", "-fPIC", "-o", str(library), str(source)], check=True)
+    return library
+
+
+# An allocator that refuses a thread's allocations from the N-th on, whatever memory it has. Where N
+# falls within what a thread's first call takes to prepare for its first throw, the call must fail as
+# MemoryError. How many that is, the allocator counts in a first thread with nothing refused: what it
+# granted before the thread first freed a block. Then every such N is tried, each in a new thread.
+FIRST_CALL_REFUSED = """
+import ctypes, numpy as np, _morlit
+from exhausted_memory import in_a_new_thread
+allocator = ctypes.CDLL("LIBRARY")
+allocator.failing_allocator_arm.argtypes = [ctypes.c_ulong]
+allocator.failing_allocator_arm.restype = None
+allocator.failing_allocator_disarm.restype = None
+allocator.failing_allocator_granted_before_first_free.restype = ctypes.c_ulong
+arr = np.arange(3.0)
+_morlit.cast_array(arr, target_dtype="int8", rounding_mode="nearest-even")
+def refused_from(grants):
+    def call():
+        allocator.failing_allocator_arm(grants)
+        try:
+            return _morlit.cast_array(arr, target_dtype="int8", rounding_mode="nearest-even")
+        finally:
+            allocator.failing_allocator_disarm()
+    return in_a_new_thread(call)
+print(refused_from(1 << 40))
+preparing = allocator.failing_allocator_granted_before_first_free()
+print(preparing)
+# The first two allocations of a thread's first throw once ended the process: they are tried
+# whatever the count.
+print(set(refused_from(grants) for grants in range(max(preparing, 3))))
+"""
+
+
+@pytest.mark.skipif(under_sanitizer(), reason="the sanitizers preload their own allocator")
+def test_an_allocator_refusing_a_threads_first_call_gives_memory_error(python_process,
+                                                                       refusing_allocator):
+    process = python_process(FIRST_CALL_REFUSED.replace("LIBRARY", str(refusing_allocator)),
+                             extra_env={"LD_PRELOAD": str(refusing_allocator)})
+    assert process.returncode == 0, process.stderr
+    result, preparing, refused = process.stdout.splitlines()
+    assert result == "[0, 1, 2]" and int(preparing) > 0
+    assert refused == "{'MemoryError'}"

@@ -32,23 +32,27 @@ void mark() noexcept {
 
 // The blocks a thread's first throw allocates are small: the thread-local blocks of the C++
 // runtime and the unwinder (tens of bytes), the loader's table of them, the exception object.
-// Heap allocators keep freed small blocks on lists by size and hand them out again to the same
-// thread first, so this reserve, taken while memory is plentiful, holds two blocks of every
-// size up to 1 KiB in 16-byte steps; given back just before that throw, it leaves free blocks
-// of each such size, which the throw's allocations find without new memory.
-class SmallBlockReserve {
+// Where a freed block can be had again depends on who frees it: glibc keeps small freed blocks in
+// a cache of the freeing thread, by exact size class, and without that cache puts them back into
+// the arena they came from, where another thread may never look. So the calling thread itself
+// takes two blocks of every size up to 1 KiB in 16-byte steps and gives them back just before its
+// first throw: that proves it can get them, and leaves free blocks of each such size where its
+// own next allocations look. Nothing is held between calls.
+class SmallBlockTrial {
  public:
-  // Takes the blocks not held yet; false when the heap cannot give them all.
-  bool fill() noexcept {
-    bool complete = true;
+  // Takes every block; false, with nothing held, when the heap cannot give them all.
+  bool take() noexcept {
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
-      if (blocks_[i] == nullptr) blocks_[i] = std::malloc(block_size(i));
-      complete = complete && blocks_[i] != nullptr;
+      blocks_[i] = std::malloc(block_size(i));
+      if (blocks_[i] == nullptr) {
+        give_back();
+        return false;
+      }
     }
-    return complete;
+    return true;
   }
 
-  void release() noexcept {
+  void give_back() noexcept {
     for (void*& block : blocks_) {
       std::free(block);
       block = nullptr;
@@ -64,7 +68,9 @@ class SmallBlockReserve {
   std::array<void*, kSizes * kCopies> blocks_{};
 };
 
-SmallBlockReserve reserve;
+// One for the process: it is used under the interpreter lock, and a global's blocks escape, so the
+// compiler cannot drop the allocations as unused.
+SmallBlockTrial trial;
 
 struct FirstException {};
 
@@ -77,17 +83,15 @@ struct FirstException {};
 
 bool prepare_thread_for_exceptions() noexcept {
   if (is_marked()) return true;
-  // Without the whole reserve the throw below could meet an exhausted heap: decline instead.
-  if (!reserve.fill()) return false;
-  reserve.release();
+  // Where this thread cannot get the blocks, the throw below could meet an exhausted heap.
+  if (!trial.take()) return false;
+  trial.give_back();
   // One exception thrown and caught takes every per-thread block a throw needs: the C++
   // runtime's exception state, and the unwinder's own where it has one (newer GCC runtimes do).
   try {
     throw_first_exception();
   } catch (const FirstException&) {
   }
-  // Best effort: a later thread that finds the reserve incomplete and cannot fill it declines.
-  static_cast<void>(reserve.fill());
   mark();
   return true;
 }
