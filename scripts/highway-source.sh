@@ -66,6 +66,12 @@ fetch_with_keyring() {
   [[ $update_status -eq 0 ]] || return 1
   candidate=$(apt-cache "${apt[@]}" showsrc highway |
     sed -nE "s/^Version: ($version-[^ ]+)$/\1/p" | head -n 1)
+  # apt only warns when it cannot reach the mirror, and the lookup then finds nothing.
+  if [[ -z $candidate ]] && grep -q 'Failed to fetch' "$update_log"; then
+    echo "highway-source: apt could not fetch Debian's source indexes from $mirror (above);" \
+      "check the network, or set MORLIT_DEBIAN_MIRROR to a reachable Debian mirror" >&2
+    return 1
+  fi
   if [[ -z $candidate ]]; then
     echo "highway-source: Debian's archive has no source package of Highway $version;" \
       "download its release tarball (MORLIT_HIGHWAY_URL in cmake/highway.cmake) and pass it" \
