@@ -81,16 +81,12 @@ def test_a_panic_exception_handed_back_resumes_its_fault(capfd):
 
 LIMITED_MEMORY = """
 import resource, itertools, numpy as np, _morlit
-def vm_size():
-    for line in open("/proc/self/status"):
-        if line.startswith("VmSize:"):
-            return int(line.split()[1]) * 1024
-soft, hard = resource.getrlimit(resource.RLIMIT_AS)
-resource.setrlimit(resource.RLIMIT_AS, (vm_size() + HEADROOM, hard))
-try:
-    CALL
-except BaseException as error:
-    print(type(error).__name__, error.args)
+from exhausted_memory import limited
+with limited(resource.RLIMIT_AS, HEADROOM):
+    try:
+        CALL
+    except BaseException as error:
+        print(type(error).__name__, error.args)
 """
 
 
@@ -117,20 +113,14 @@ OUT_OF_MEMORY_CALLS = {
 OUT_OF_MEMORY = """
 import resource, numpy as np, _morlit
 from borrow_table import Registry
-def vm_size():
-    for line in open("/proc/self/status"):
-        if line.startswith("VmSize:"):
-            return int(line.split()[1]) * 1024
+from exhausted_memory import limited
 registry = Registry()
 ARRAYS
-soft, hard = resource.getrlimit(resource.RLIMIT_AS)
-resource.setrlimit(resource.RLIMIT_AS, (vm_size() + (32 << 20), hard))
-try:
-    CALL
-except Exception as error:
-    caught = error
-finally:
-    resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+with limited(resource.RLIMIT_AS, 32 << 20):
+    try:
+        CALL
+    except Exception as error:
+        caught = error
 print(isinstance(caught, MemoryError), caught.__cause__, caught.__context__)
 # Nothing of the call stays registered: another extension may now take the input for writing.
 print(registry.acquire_mut(arr))

@@ -709,22 +709,16 @@ MEMORY_SCRIPT = """
 import itertools, resource
 import numpy as np
 import _morlit
+from exhausted_memory import limited
 
-def address_space():
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith("VmSize:"):
-                return int(line.split()[1]) * 1024
-
-limit = address_space() + 64 * 2**20
-resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 # The same tuple over and over: only the map itself grows.
 entries = itertools.repeat((1, 2), 10**8)
-try:
-    _morlit.cast_array(np.zeros(1, "int64"), target_dtype="int64", rounding_mode="nearest-even",
-                       scalar_map_entries=entries)
-except MemoryError:
-    print("MemoryError")
+with limited(resource.RLIMIT_AS, 64 * 2**20):
+    try:
+        _morlit.cast_array(np.zeros(1, "int64"), target_dtype="int64", rounding_mode="nearest-even",
+                           scalar_map_entries=entries)
+    except MemoryError:
+        print("MemoryError")
 """
 
 
