@@ -39,8 +39,10 @@ function(morlit_highway_download_failed what)
     "    ${MORLIT_HIGHWAY_SHA256})\n"
     "    or to an unpacked source directory of that release,\n"
     "  - or let scripts/highway-source.sh of this source tree (on Debian) fetch Debian's\n"
-    "    copy and print its path (README.md, \"Installing with your own Python\"):\n"
-    "      MORLIT_HIGHWAY_SOURCE=$(scripts/highway-source.sh) <python> -m pip install ...\n"
+    "    copy and print its path, in a form that stops where the script fails\n"
+    "    (README.md, \"Offline, on Debian\"):\n"
+    "      src=$(scripts/highway-source.sh) &&\n"
+    "        MORLIT_HIGHWAY_SOURCE=$src <python> -m pip install ...\n"
     "${system_way}")
 endfunction()
 

@@ -41,7 +41,8 @@ FIRST_ATTEMPT_SECONDS = int(cmake_setting("highway_download.cmake",
 
 WAYS_OUT = [
     "MORLIT_HIGHWAY_SOURCE",
-    "scripts/highway-source.sh",
+    # The form that stops where the script fails, as the README's blocks write it.
+    "src=$(scripts/highway-source.sh) && MORLIT_HIGHWAY_SOURCE=$src",
     "MORLIT_SYSTEM_HIGHWAY=ON",
     "--config-settings=cmake.define.MORLIT_SYSTEM_HIGHWAY=ON",
 ]
