@@ -88,6 +88,25 @@ def test_an_input_held_by_a_writer_is_an_internal_fault(registry):
     assert cast_array(arr, target_dtype="int8", **NEAREST).tolist() == [0, 1, 2, 3, 4, 5]
 
 
+@pytest.mark.parametrize("held_as", ["writer", "reader"])
+def test_an_out_held_by_another_extension_is_written_without_asking(registry, held_as):
+    # Only `arr` is registered: `out` is the caller's, and the registry is neither asked nor
+    # changed for it.
+    arr = np.array([1.5, 2.5, -3.5])
+    out = np.full(3, 99, dtype=np.int16)
+    acquire, release = ((registry.acquire_mut, registry.release_mut) if held_as == "writer"
+                        else (registry.acquire, registry.release))
+    assert acquire(out) == 0
+    assert cast_array_into(arr, out, **NEAREST) is None
+    assert out.tolist() == [2, 2, -4]
+    assert registry.acquire_mut(out) == -1  # still held by the other extension
+    release(out)
+    assert registry.acquire_mut(out) == 0
+    registry.release_mut(out)
+    assert registry.acquire_mut(arr) == 0  # and the input was released after the call
+    registry.release_mut(arr)
+
+
 def test_shared_borrows_are_counted(registry):
     arr = np.zeros(4)
     assert registry.acquire(arr) == 0 and registry.acquire(arr) == 0

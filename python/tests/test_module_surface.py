@@ -197,21 +197,33 @@ def test_only_one_interpreter_gets_the_module(python_process):
     assert all(line == "imported" or line.startswith("ImportError: " + SUBINTERPRETER_REFUSAL)
                for line in lines)
     if sys.version_info < (3, 12):
-        # The subinterpreter imported first and keeps the module. (Later CPythons run a
-        # single-phase initialisation in the main interpreter first, whoever imports.)
+        # The subinterpreter imported first and keeps the module.
         assert lines[0] == "imported"
+    elif sys.version_info >= (3, 13):
+        # CPython runs a single-phase initialisation in the main interpreter first, whichever
+        # interpreter imports, and then again in the importing one: the main interpreter is
+        # the one recorded, and the subinterpreter is refused.
+        assert lines[1] == "imported"
 
 
-def test_isolated_interpreters_cannot_import_it(python_process):
+@pytest.mark.parametrize("main_imports", ["first", "last"])
+def test_isolated_interpreters_cannot_import_it(python_process, main_imports):
     pytest.importorskip("concurrent.interpreters")
-    process = python_process("""
-        import _morlit
+    process = python_process(f"""
         from concurrent import interpreters
+        if "{main_imports}" == "first":
+            import _morlit
         interpreter = interpreters.create()
         try:
             interpreter.exec("import _morlit")
         except interpreters.ExecutionFailed as failure:
-            print(failure.excinfo.type.__name__)
+            print(failure.excinfo.type.__name__ + ": " + failure.excinfo.msg)
+        import _morlit
+        print(_morlit.__all__)
     """)
     assert process.returncode == 0, process.stderr
-    assert process.stdout.strip() == "ImportError"
+    # CPython's own refusal of a single-phase module, before the module's; the main
+    # interpreter has the module either way.
+    assert process.stdout.splitlines() == [
+        "ImportError: module _morlit does not support loading in subinterpreters",
+        "['cast_array', 'cast_array_into']"]
