@@ -1,5 +1,6 @@
 // `import _morlit`: single-phase initialisation, one module object per process, bound to the
-// interpreter that imported it first.
+// interpreter that first runs it. CPython 3.13 and later run a single-phase initialisation in the
+// main interpreter first, whichever interpreter imports, so there it is always the main one.
 #include <Python.h>
 
 #include <atomic>

@@ -6,7 +6,7 @@
 // test_dtype_dispatch.py, test_cast_array_into_checks.py and test_input_and_output.py; the
 // scalar-map messages in test_scalar_map_forms.py. A message that carries a value is held as the
 // fixed parts around it. Composed where they are raised: the argument-binding messages
-// (arguments/binding.cpp, in the interpreter's own wording), the scalar-map value errors
+// (arguments/binding.cpp, fixed texts close to the interpreter's), the scalar-map value errors
 // (scalar_map/value_error.cpp) and, in the engine, the mode and conversion messages.
 #pragma once
 
